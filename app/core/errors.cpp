@@ -1,0 +1,7 @@
+#include "core/errors.h"
+
+namespace plivan {
+
+PlivanError::PlivanError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+}  // namespace plivan

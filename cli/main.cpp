@@ -1,0 +1,63 @@
+#include "cli_command.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+
+namespace {
+
+using plivan::cli::CliCommand;
+using plivan::cli::CliCommandRegistry;
+
+void printOverview(std::ostream& out) {
+  out << "plivan-cli: Plivan'ın ekransız önyüzü (betikler ve toplu fiyatlama için).\n\n"
+         "Kullanım: plivan-cli KOMUT [ARGÜMANLAR]\n\n"
+         "Komutlar:\n";
+  for (const CliCommand& command : CliCommandRegistry::all()) {
+    out << "  " << command.name.leftJustified(10).toStdString() << command.summary.toStdString() << '\n';
+  }
+  out << "  help      Bir komutun ayrıntılı açıklaması: plivan-cli help KOMUT\n\n"
+         "Çıkış kodları: 0 tamam, 1 kullanım hatası, 2 girdi reddedildi (iletisi stderr'de).\n"
+         "Veritabanı kullanan komutlar PLIVAN_DB_PATH ortam değişkenini okur.\n";
+}
+
+int printHelp(const QStringList& arguments) {
+  if (arguments.isEmpty()) {
+    printOverview(std::cout);
+    return plivan::cli::kDone;
+  }
+  const CliCommand* command = CliCommandRegistry::find(arguments.first());
+  if (command == nullptr) {
+    std::cerr << "Bilinmeyen komut: " << arguments.first().toStdString() << '\n';
+    return plivan::cli::kUsageError;
+  }
+  std::cout << command->help.toStdString();
+  return plivan::cli::kDone;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QStringList arguments = QCoreApplication::arguments();
+  arguments.removeFirst();
+  if (arguments.isEmpty()) {
+    printOverview(std::cerr);
+    return plivan::cli::kUsageError;
+  }
+  const QString name = arguments.takeFirst();
+  if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+    printOverview(std::cout);
+    return plivan::cli::kDone;
+  }
+  if (name == QLatin1String("help")) {
+    return printHelp(arguments);
+  }
+  const CliCommand* command = CliCommandRegistry::find(name);
+  if (command == nullptr) {
+    std::cerr << "Bilinmeyen komut: " << name.toStdString() << "\n(plivan-cli --help komutları listeler)\n";
+    return plivan::cli::kUsageError;
+  }
+  plivan::cli::CliStreams streams{std::cin, std::cout, std::cerr};
+  return command->run(arguments, streams);
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds and runs the whole suite: the developer build, every fuzzer over its corpus once, and
+# the suite again under AddressSanitizer + UndefinedBehaviorSanitizer. Exits non-zero on any
+# failure. Warnings are errors here.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./tools/setup-deps.sh
+
+jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+
+build() {
+  local preset=$1
+  echo "== $preset: configure and build"
+  cmake --preset "$preset" -DPLIVAN_WERROR=ON >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+}
+
+build dev
+echo "== dev: tests"
+ctest --test-dir build/dev -j "$jobs" --timeout 600
+
+build fuzz
+echo "== fuzz: each corpus once"
+for corpus in fuzz/corpus/*/; do
+  name=$(basename "$corpus")
+  fuzzer=build/fuzz/fuzz/fuzz_$name
+  if [ ! -x "$fuzzer" ]; then
+    echo "no fuzzer for corpus $corpus" >&2
+    exit 1
+  fi
+  "$fuzzer" -runs=0 "$corpus" 2>&1 | tail -n 1
+done
+
+build asan
+echo "== asan: tests"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan -j "$jobs" --timeout 900
