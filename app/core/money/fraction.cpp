@@ -32,20 +32,20 @@ Fraction Fraction::fromDouble(double value) {
   return Fraction(std::move(q));
 }
 
-Fraction Fraction::operator+(const Fraction& other) const { return Fraction(mpq_class(value_ + other.value_)); }
+Fraction Fraction::operator+(const Fraction& other) const { return Fraction(mpq_class(value_ + other.value_), Canonical{}); }
 
-Fraction Fraction::operator-(const Fraction& other) const { return Fraction(mpq_class(value_ - other.value_)); }
+Fraction Fraction::operator-(const Fraction& other) const { return Fraction(mpq_class(value_ - other.value_), Canonical{}); }
 
-Fraction Fraction::operator*(const Fraction& other) const { return Fraction(mpq_class(value_ * other.value_)); }
+Fraction Fraction::operator*(const Fraction& other) const { return Fraction(mpq_class(value_ * other.value_), Canonical{}); }
 
 Fraction Fraction::operator/(const Fraction& other) const {
   if (other.isZero()) {
     throw ArgumentError(QStringLiteral("Sıfıra bölme."));
   }
-  return Fraction(mpq_class(value_ / other.value_));
+  return Fraction(mpq_class(value_ / other.value_), Canonical{});
 }
 
-Fraction Fraction::operator-() const { return Fraction(mpq_class(-value_)); }
+Fraction Fraction::operator-() const { return Fraction(mpq_class(-value_), Canonical{}); }
 
 std::strong_ordering Fraction::operator<=>(const Fraction& other) const {
   const int c = cmp(value_, other.value_);
