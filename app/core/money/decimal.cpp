@@ -4,7 +4,7 @@
 
 #include <array>
 #include <charconv>
-#include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace plivan {
@@ -130,8 +130,18 @@ Fraction Decimal::toFraction() const {
 }
 
 double Decimal::toDouble() const {
-  // strtod rounds correctly to nearest; GMP's own conversions truncate.
-  return std::strtod(toStdString().c_str(), nullptr);
+  // from_chars rounds correctly to nearest and ignores the locale (Qt sets it from the
+  // environment, and a Turkish LC_NUMERIC expects a comma); GMP's own conversions truncate.
+  const std::string text = toStdString();
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large for a double, or too close to 0: the nearest double is infinity or 0.
+    const bool huge = mpz_sizeinbase(unscaled_.get_mpz_t(), 10) > static_cast<size_t>(scale_);
+    value = huge ? std::numeric_limits<double>::infinity() : 0.0;
+    return sign() < 0 ? -value : value;
+  }
+  return value;
 }
 
 Decimal Decimal::operator+(const Decimal& other) const {

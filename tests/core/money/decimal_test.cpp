@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace plivan {
 namespace {
 
@@ -64,6 +66,8 @@ TEST(DecimalTest, ConvertsToFractionAndNearestDouble) {
   EXPECT_EQ(Decimal::parse("-1.50").toFraction().toString(), "-3/2");
   EXPECT_EQ(Decimal::parse("0.1").toDouble(), 0.1);
   EXPECT_EQ(Decimal::parse("2.675").toDouble(), 2.675);
+  EXPECT_EQ(Decimal::parse("-1e400").toDouble(), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(Decimal::parse("1e-400").toDouble(), 0.0);
 }
 
 }  // namespace
