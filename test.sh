@@ -7,6 +7,9 @@ cd "$(dirname "$0")"
 
 ./tools/setup-deps.sh
 
+echo "== formatting"
+./tools/check-format.sh
+
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 

@@ -68,7 +68,8 @@ TEST(CliCalcTest, RejectedInputExitsTwoWithTheMessageLast) {
   } cases[] = {
       {negativeTime, "Baskı süresi negatif olamaz."},
       {combined,
-       "Komisyon ve kâr marjı toplamı %100 veya üzeri olamaz; bu oranlarla kâr elde etmek matematiksel olarak "
+       "Komisyon ve kâr marjı toplamı %100 veya üzeri olamaz; bu oranlarla kâr elde etmek matematiksel "
+       "olarak "
        "imkansızdır."},
       {"{\"filaments\":[]}", "Eksik alan: printTimeHours"},
   };

@@ -38,8 +38,12 @@ Fraction CalculationValidator::commissionFactor(const CalculationInput& input) {
 }
 
 void CalculationValidator::checkValues(const CalculationInput& input, QStringList& errors) {
-  const auto negative = [](const Decimal& value) { return value.sign() < 0; };
-  const auto presentAndNegative = [](const std::optional<Decimal>& value) { return value && value->sign() < 0; };
+  const auto negative = [](const Decimal& value) {
+    return value.sign() < 0;
+  };
+  const auto presentAndNegative = [](const std::optional<Decimal>& value) {
+    return value && value->sign() < 0;
+  };
   int line = 0;
   for (const FilamentUsage& filament : input.filaments) {
     ++line;
@@ -90,7 +94,8 @@ void CalculationValidator::checkMode(const CalculationInput& input, QStringList&
     if (q >= Fraction::fromInteger(1)) errors << QStringLiteral("Kâr marjı %100 veya üzeri olamaz.");
     if (marketplace && (room - q).sign() <= 0) {
       errors << QStringLiteral(
-          "Komisyon ve kâr marjı toplamı %100 veya üzeri olamaz; bu oranlarla kâr elde etmek matematiksel olarak "
+          "Komisyon ve kâr marjı toplamı %100 veya üzeri olamaz; bu oranlarla kâr elde etmek matematiksel "
+          "olarak "
           "imkansızdır.");
     }
   } else if (dynamic_cast<const ReverseMarkupMode*>(input.calculationMode.get()) != nullptr) {

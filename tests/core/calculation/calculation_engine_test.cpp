@@ -76,11 +76,15 @@ struct EngineCase {
   std::function<void(const CalculationResult&)> check;
 };
 
-void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EngineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CalculationEngineCaseTest : public ::testing::TestWithParam<EngineCase> {};
 
-TEST_P(CalculationEngineCaseTest, Prices) { GetParam().check(CalculationEngine::calculate(GetParam().input())); }
+TEST_P(CalculationEngineCaseTest, Prices) {
+  GetParam().check(CalculationEngine::calculate(GetParam().input()));
+}
 
 const EngineCase kEngineCases[] = {
     {"no filament lines still prices the job",
@@ -99,17 +103,22 @@ const EngineCase kEngineCases[] = {
     {"filament lines are summed exactly and rounded once",
      [] {
        CalculationInput in = test::zeroJob();
-       in.filaments = {FilamentUsage::create(dec("0.5"), dec("1.01")), FilamentUsage::create(dec("0.5"), dec("8.99"))};
+       in.filaments = {FilamentUsage::create(dec("0.5"), dec("1.01")),
+                       FilamentUsage::create(dec("0.5"), dec("8.99"))};
        return in;
      },
-     [](const CalculationResult& r) { EXPECT_EQ(r.breakdown.materialCost.toFixed(2), "0.01"); }},
+     [](const CalculationResult& r) {
+       EXPECT_EQ(r.breakdown.materialCost.toFixed(2), "0.01");
+     }},
     {"failure rate 0 keeps the subtotal",
      [] {
        CalculationInput in = test::workedExample();
        in.failureRate = FailureRate::fromRatio(Decimal());
        return in;
      },
-     [](const CalculationResult& r) { EXPECT_EQ(r.breakdown.riskCost, r.breakdown.subtotal); }},
+     [](const CalculationResult& r) {
+       EXPECT_EQ(r.breakdown.riskCost, r.breakdown.subtotal);
+     }},
     {"margin 0 without marketplace sells at cost",
      [] {
        CalculationInput in = test::workedExample();
@@ -144,7 +153,8 @@ const EngineCase kEngineCases[] = {
     {"zero cost with a marketplace still covers the fixed fee",
      [] {
        CalculationInput in = test::zeroJob();
-       in.marketplaceSettings = MarketplaceSettings::fromPercentage(CommissionBase::vatExcluded, 20LL, false, true, 10LL);
+       in.marketplaceSettings =
+           MarketplaceSettings::fromPercentage(CommissionBase::vatExcluded, 20LL, false, true, 10LL);
        in.calculationMode = CalculationMode::reverseMarkup(50LL);
        return in;
      },
@@ -161,14 +171,18 @@ const EngineCase kEngineCases[] = {
        in.annualMaintenanceCost.reset();
        return in;
      },
-     [](const CalculationResult& r) { EXPECT_EQ(r.breakdown.depreciationCost.toFixed(2), "7.50"); }},
+     [](const CalculationResult& r) {
+       EXPECT_EQ(r.breakdown.depreciationCost.toFixed(2), "7.50");
+     }},
     {"maintenance without working hours adds nothing",
      [] {
        CalculationInput in = test::workedExample();
        in.annualWorkingHours = dec("0");
        return in;
      },
-     [](const CalculationResult& r) { EXPECT_EQ(r.breakdown.depreciationCost.toFixed(2), "20.00"); }},
+     [](const CalculationResult& r) {
+       EXPECT_EQ(r.breakdown.depreciationCost.toFixed(2), "20.00");
+     }},
     {"depreciation and maintenance shares are added before the one rounding",
      [] {
        CalculationInput in = test::zeroJob();
@@ -178,7 +192,9 @@ const EngineCase kEngineCases[] = {
        in.annualWorkingHours = dec("1");
        return in;
      },
-     [](const CalculationResult& r) { EXPECT_EQ(r.breakdown.depreciationCost.toFixed(2), "0.01"); }},
+     [](const CalculationResult& r) {
+       EXPECT_EQ(r.breakdown.depreciationCost.toFixed(2), "0.01");
+     }},
     {"labour is never multiplied by the print time; supervision is",
      [] {
        CalculationInput in = test::zeroJob();
@@ -210,7 +226,9 @@ const EngineCase kEngineCases[] = {
        in.packagingAndShippingCost = dec("0.005");
        return in;
      },
-     [](const CalculationResult& r) { EXPECT_EQ(r.breakdown.packagingAndShippingCost.toFixed(2), "0.01"); }},
+     [](const CalculationResult& r) {
+       EXPECT_EQ(r.breakdown.packagingAndShippingCost.toFixed(2), "0.01");
+     }},
     {"with VAT off both commission bases price the same",
      [] {
        CalculationInput in = test::workedExample();

@@ -10,15 +10,17 @@ namespace plivan {
 namespace {
 
 TEST(CalculationSnapshotsTest, ResultSnapshotHasItsKeysInOrderAsFixedText) {
-  const auto text = CalculationSnapshots::resultSnapshotText(CalculationEngine::calculate(test::workedExample()));
-  EXPECT_EQ(text,
-            R"({"subtotal":"160.13","riskCost":"177.92","materialCost":"60.00","electricityCost":"2.63",)"
-            R"("depreciationCost":"22.50","consumablesCost":"0.00","laborCost":"50.00",)"
-            R"("machineSupervisionCost":"0.00","overheadCost":"0.00","hardwareCost":"10.00",)"
-            R"("packagingAndShippingCost":"15.00","netPrice":"408.52","grossPrice":"490.22","vatAmount":"81.70",)"
-            R"("commissionAmount":"108.04","netProfit":"122.56","profitMarginPercent":"30.0","markupPercent":"68.9",)"
-            R"("costPerGram":"1.78","piecesPerKgFilament":"10.0","highestCostItemName":"Malzeme",)"
-            R"("highestCostItemAmount":"60.00"})");
+  const auto text =
+      CalculationSnapshots::resultSnapshotText(CalculationEngine::calculate(test::workedExample()));
+  EXPECT_EQ(
+      text,
+      R"({"subtotal":"160.13","riskCost":"177.92","materialCost":"60.00","electricityCost":"2.63",)"
+      R"("depreciationCost":"22.50","consumablesCost":"0.00","laborCost":"50.00",)"
+      R"("machineSupervisionCost":"0.00","overheadCost":"0.00","hardwareCost":"10.00",)"
+      R"("packagingAndShippingCost":"15.00","netPrice":"408.52","grossPrice":"490.22","vatAmount":"81.70",)"
+      R"("commissionAmount":"108.04","netProfit":"122.56","profitMarginPercent":"30.0","markupPercent":"68.9",)"
+      R"("costPerGram":"1.78","piecesPerKgFilament":"10.0","highestCostItemName":"Malzeme",)"
+      R"("highestCostItemAmount":"60.00"})");
 }
 
 TEST(CalculationSnapshotsTest, ZeroCostJobSnapshot) {

@@ -4,7 +4,9 @@
 
 namespace plivan::test {
 
-inline Decimal dec(const char* text) { return Decimal::parse(text); }
+inline Decimal dec(const char* text) {
+  return Decimal::parse(text);
+}
 
 // The worked example the explanation dialog walks through: 100 g at 600 TL/kg, 5 h at 150 W and
 // 3.5 TL/kWh, a 20000 TL printer living 5000 h, 1000 TL maintenance over 2000 h, 0.5 h labour at

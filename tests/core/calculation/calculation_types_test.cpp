@@ -37,7 +37,8 @@ TEST(CalculationTypesTest, ConstructionRefusesNegativeValuesWithTheValueInTheMes
   } cases[] = {
       {[] { FilamentUsage::create(dec("-5.50"), dec("-1")); }, "Filament ağırlığı negatif olamaz: -5.5"},
       {[] { FilamentUsage::create(dec("0"), dec("-600")); }, "Filament kg fiyatı negatif olamaz: -600"},
-      {[] { HardwareItem::create(QStringLiteral("Vida"), dec("-2"), dec("1")); }, "Donanım adedi negatif olamaz: -2"},
+      {[] { HardwareItem::create(QStringLiteral("Vida"), dec("-2"), dec("1")); },
+       "Donanım adedi negatif olamaz: -2"},
       {[] { HardwareItem::create(QStringLiteral("Vida"), dec("2"), dec("-0.25")); },
        "Donanım birim fiyatı negatif olamaz: -0.25"},
       {[] { FailureRate::fromRatio(dec("-0.01")); }, "Hata oranı negatif olamaz."},
@@ -59,7 +60,10 @@ TEST(CalculationTypesTest, FailureRateDividesTheCost) {
     const char* amount;
     const char* expected;
   } cases[] = {
-      {"0", "10.005", "10.01"}, {"0.2", "100", "125.00"}, {"0.3", "100", "142.86"}, {"0.1", "160.13", "177.92"},
+      {"0", "10.005", "10.01"},
+      {"0.2", "100", "125.00"},
+      {"0.3", "100", "142.86"},
+      {"0.1", "160.13", "177.92"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FailureRate::fromRatio(dec(c.ratio)).applyTo(dec(c.amount)).toFixed(2), c.expected) << c.ratio;
@@ -81,8 +85,9 @@ TEST(CalculationTypesTest, MarketplaceCountsCommissionVatOnlyWhenItIsACost) {
       {false, false, "0", "0"},
   };
   for (const auto& c : cases) {
-    const auto settings = MarketplaceSettings::fromPercentage(CommissionBase::vatExcluded, QStringLiteral("20"),
-                                                              c.vatIsCost, c.isMarketplace, QStringLiteral("10"));
+    const auto settings =
+        MarketplaceSettings::fromPercentage(CommissionBase::vatExcluded, QStringLiteral("20"), c.vatIsCost,
+                                            c.isMarketplace, QStringLiteral("10"));
     EXPECT_EQ(settings.effectiveCommissionRate(), dec(c.rate));
     EXPECT_EQ(settings.effectiveFixedFee(), dec(c.fee));
   }

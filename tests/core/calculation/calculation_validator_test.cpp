@@ -17,7 +17,9 @@ struct RuleCase {
   std::vector<const char*> messages;  // empty = valid
 };
 
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RuleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CalculationValidatorRuleTest : public ::testing::TestWithParam<RuleCase> {};
 
@@ -32,12 +34,17 @@ TEST_P(CalculationValidatorRuleTest, ReportsExactlyTheBrokenRules) {
 const RuleCase kRuleCases[] = {
     {"worked example", [](CalculationInput&) {}, {}},
     {"second filament line negative",
-     [](CalculationInput& in) { in.filaments.push_back(FilamentUsage{dec("-1"), dec("500")}); },
+     [](CalculationInput& in) {
+       in.filaments.push_back(FilamentUsage{dec("-1"), dec("500")});
+     },
      {"2. filament satırı ağırlığı negatif olamaz."}},
-    {"filament price negative", [](CalculationInput& in) { in.filaments[0].pricePerKg = dec("-0.01"); },
+    {"filament price negative",
+     [](CalculationInput& in) { in.filaments[0].pricePerKg = dec("-0.01"); },
      {"1. filament satırı kg fiyatı negatif olamaz."}},
     {"hardware quantity and price negative",
-     [](CalculationInput& in) { in.hardwareItems.push_back(HardwareItem{QStringLiteral("Donanım"), dec("-1"), dec("-2")}); },
+     [](CalculationInput& in) {
+       in.hardwareItems.push_back(HardwareItem{QStringLiteral("Donanım"), dec("-1"), dec("-2")});
+     },
      {"Donanım adedi negatif olamaz.", "Donanım birim fiyatı negatif olamaz."}},
     {"every plain field negative, in rule order",
      [](CalculationInput& in) {
@@ -69,9 +76,11 @@ const RuleCase kRuleCases[] = {
        in.hourlyDepreciation = dec("2");
      },
      {}},
-    {"failure ratio negative", [](CalculationInput& in) { in.failureRate = FailureRate{dec("-0.1")}; },
+    {"failure ratio negative",
+     [](CalculationInput& in) { in.failureRate = FailureRate{dec("-0.1")}; },
      {"Hata oranı negatif olamaz."}},
-    {"failure ratio one", [](CalculationInput& in) { in.failureRate = FailureRate{dec("1")}; },
+    {"failure ratio one",
+     [](CalculationInput& in) { in.failureRate = FailureRate{dec("1")}; },
      {"Hata oranı %100 veya üzeri olamaz."}},
     {"limits are inclusive",
      [](CalculationInput& in) {
@@ -86,9 +95,10 @@ const RuleCase kRuleCases[] = {
        in.printTimeHours = dec("100000.01");
        in.printerPowerWatts = dec("100001");
      },
-     {"Toplam filament ağırlığı çok büyük (azami 1.000.000 g).", "Baskı süresi çok büyük (azami 100.000 saat).",
-      "Yazıcı gücü çok büyük (azami 100.000 W)."}},
-    {"margin negative", [](CalculationInput& in) { in.calculationMode = CalculationMode::reverseMargin(-1LL); },
+     {"Toplam filament ağırlığı çok büyük (azami 1.000.000 g).",
+      "Baskı süresi çok büyük (azami 100.000 saat).", "Yazıcı gücü çok büyük (azami 100.000 W)."}},
+    {"margin negative",
+     [](CalculationInput& in) { in.calculationMode = CalculationMode::reverseMargin(-1LL); },
      {"Kâr marjı negatif olamaz."}},
     {"margin 100 % also leaves no room for the commission",
      [](CalculationInput& in) { in.calculationMode = CalculationMode::reverseMargin(100LL); },
@@ -103,39 +113,46 @@ const RuleCase kRuleCases[] = {
      {"Kâr marjı %100 veya üzeri olamaz."}},
     {"margin 50 % with 50 % commission on the net price",
      [](CalculationInput& in) {
-       in.marketplaceSettings = MarketplaceSettings::fromPercentage(CommissionBase::vatExcluded, 50LL, false, true, 0LL);
+       in.marketplaceSettings =
+           MarketplaceSettings::fromPercentage(CommissionBase::vatExcluded, 50LL, false, true, 0LL);
        in.calculationMode = CalculationMode::reverseMargin(50LL);
      },
      {"Komisyon ve kâr marjı toplamı %100 veya üzeri olamaz; bu oranlarla kâr elde etmek matematiksel olarak "
       "imkansızdır."}},
     {"margin 30 % with 20 % on the VAT-included price leaves 0.46",
-     [](CalculationInput& in) { in.calculationMode = CalculationMode::reverseMargin(30LL); }, {}},
+     [](CalculationInput& in) { in.calculationMode = CalculationMode::reverseMargin(30LL); },
+     {}},
     {"margin rule ignores the commission when the marketplace is off",
      [](CalculationInput& in) {
        in.marketplaceSettings =
            MarketplaceSettings::fromPercentage(CommissionBase::vatIncluded, 90LL, true, false, 0LL);
      },
      {}},
-    {"markup negative", [](CalculationInput& in) { in.calculationMode = CalculationMode::reverseMarkup(-5LL); },
+    {"markup negative",
+     [](CalculationInput& in) { in.calculationMode = CalculationMode::reverseMarkup(-5LL); },
      {"Markup oranı negatif olamaz."}},
-    {"markup has no upper limit", [](CalculationInput& in) { in.calculationMode = CalculationMode::reverseMarkup(5000LL); },
+    {"markup has no upper limit",
+     [](CalculationInput& in) { in.calculationMode = CalculationMode::reverseMarkup(5000LL); },
      {}},
     {"markup with 84 % commission on the VAT-included price",
      [](CalculationInput& in) {
-       in.marketplaceSettings = MarketplaceSettings::fromPercentage(CommissionBase::vatIncluded, 84LL, false, true, 0LL);
+       in.marketplaceSettings =
+           MarketplaceSettings::fromPercentage(CommissionBase::vatIncluded, 84LL, false, true, 0LL);
        in.calculationMode = CalculationMode::reverseMarkup(10LL);
      },
      {"Pazaryeri komisyon çarpanı %100 veya üzeri olamaz."}},
     {"markup with 84 % commission and VAT off",
      [](CalculationInput& in) {
        in.taxSettings.isVat = false;
-       in.marketplaceSettings = MarketplaceSettings::fromPercentage(CommissionBase::vatIncluded, 84LL, false, true, 0LL);
+       in.marketplaceSettings =
+           MarketplaceSettings::fromPercentage(CommissionBase::vatIncluded, 84LL, false, true, 0LL);
        in.calculationMode = CalculationMode::reverseMarkup(10LL);
      },
      {}},
     {"commission VAT as a cost counts in the combined rate",
      [](CalculationInput& in) {
-       in.marketplaceSettings = MarketplaceSettings::fromPercentage(CommissionBase::vatExcluded, 70LL, true, true, 0LL);
+       in.marketplaceSettings =
+           MarketplaceSettings::fromPercentage(CommissionBase::vatExcluded, 70LL, true, true, 0LL);
        in.calculationMode = CalculationMode::reverseMargin(16LL);
      },
      {"Komisyon ve kâr marjı toplamı %100 veya üzeri olamaz; bu oranlarla kâr elde etmek matematiksel olarak "
