@@ -12,6 +12,8 @@ echo "== formatting"
 
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
+# Let ccache reuse objects across clones in other folders (CI builds a fresh clone each time).
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 
 build() {
   local preset=$1
