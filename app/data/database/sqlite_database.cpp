@@ -50,6 +50,16 @@ int SqliteDatabase::execute(const QString& sql, const std::vector<Value>& argume
   return statement.execute();
 }
 
+void SqliteDatabase::executeScript(const QString& sql) {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(handle_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+    sqlite3_free(error);
+    throw SqliteError(rc, message);
+  }
+}
+
 std::vector<Row> SqliteDatabase::rawQuery(const QString& sql, const std::vector<Value>& arguments) {
   SqliteStatement statement(*this, sql);
   statement.bindAll(arguments);

@@ -43,6 +43,8 @@ class SqliteDatabase {
   SqliteStatement prepare(const QString& sql) { return SqliteStatement(*this, sql); }
   // One statement with bound arguments; returns the rows it changed.
   int execute(const QString& sql, const std::vector<Value>& arguments = {});
+  // Several statements without arguments (fixed schema text only, never built from values).
+  void executeScript(const QString& sql);
   std::vector<Row> rawQuery(const QString& sql, const std::vector<Value>& arguments = {});
 
   std::vector<Row> query(const QString& table, const QueryOptions& options = {});
