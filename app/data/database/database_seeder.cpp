@@ -1,6 +1,7 @@
 #include "data/database/database_seeder.h"
 
 #include "data/database/app_database.h"
+#include "data/database/sqlite_transaction.h"
 #include "data/repositories/consumable_repository.h"
 #include "data/repositories/hardware_preset_repository.h"
 #include "data/repositories/material_repository.h"
@@ -131,11 +132,14 @@ void DatabaseSeeder::seedIfEmpty() {
 }
 
 void DatabaseSeeder::seedIfEmpty(SqliteDatabase& database) {
+  // One commit for all example rows instead of one disk sync per row.
+  SqliteTransaction transaction(database);
   const LocalDateTime now = LocalDateTime::now();
   seedPrinters(database, now);
   seedMaterials(database, now);
   seedHardware(database, now);
   seedConsumables(database, now);
+  transaction.commit();
 }
 
 }  // namespace plivan

@@ -39,25 +39,29 @@ bool take(QStringView text, qsizetype& pos, char c) {
   return false;
 }
 
-// Zone suffix: nothing, "Z" or ±hh[:]mm / ±hh. Gives the offset in seconds, or nothing when the
-// rest of the text is not a zone.
-std::optional<std::optional<int>> zoneOffset(QStringView text, qsizetype pos) {
-  if (pos == text.size()) return std::optional<int>();
-  if (text.mid(pos) == u"Z" || text.mid(pos) == u"z") return std::optional<int>(0);
+// Zone suffix: nothing, "Z" or ±hh[:]mm / ±hh. False when the rest of the text is not a zone;
+// `offsetSeconds` stays empty when there is no zone.
+bool parseZone(QStringView text, qsizetype pos, std::optional<int>& offsetSeconds) {
+  offsetSeconds.reset();
+  if (pos == text.size()) return true;
+  if (text.mid(pos) == u"Z" || text.mid(pos) == u"z") {
+    offsetSeconds = 0;
+    return true;
+  }
   const QChar sign = text[pos];
-  if (sign != QLatin1Char('+') && sign != QLatin1Char('-')) return std::nullopt;
+  if (sign != QLatin1Char('+') && sign != QLatin1Char('-')) return false;
   ++pos;
   const auto hours = digits(text, pos, 2);
-  if (!hours) return std::nullopt;
+  if (!hours) return false;
   int minutes = 0;
   if (pos < text.size()) {
     take(text, pos, ':');
     const auto m = digits(text, pos, 2);
-    if (!m || pos != text.size()) return std::nullopt;
+    if (!m || pos != text.size()) return false;
     minutes = *m;
   }
-  const int offset = (*hours * 3600 + minutes * 60) * (sign == QLatin1Char('-') ? -1 : 1);
-  return std::optional<int>(offset);
+  offsetSeconds = (*hours * 3600 + minutes * 60) * (sign == QLatin1Char('-') ? -1 : 1);
+  return true;
 }
 
 }  // namespace
@@ -120,11 +124,13 @@ std::optional<LocalDateTime> LocalDateTime::tryParse(QStringView text) {
       }
     }
   }
-  const auto zone = zoneOffset(text, pos);
-  if (!zone || !validFields(*year, *month, *day, hour, minute, second, micro)) return std::nullopt;
-  if (!*zone) return LocalDateTime(*year, *month, *day, hour, minute, second, micro);
+  std::optional<int> zone;
+  if (!parseZone(text, pos, zone) || !validFields(*year, *month, *day, hour, minute, second, micro)) {
+    return std::nullopt;
+  }
+  if (!zone) return LocalDateTime(*year, *month, *day, hour, minute, second, micro);
   const QDateTime utc(QDate(*year, *month, *day), QTime(hour, minute, second), QTimeZone::utc());
-  const QDateTime local = utc.addSecs(-**zone).toLocalTime();
+  const QDateTime local = utc.addSecs(-*zone).toLocalTime();
   const QDate d = local.date();
   const QTime t = local.time();
   if (!validFields(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), micro))
