@@ -1,5 +1,6 @@
 #include "data/database/app_database.h"
 
+#include "core/errors.h"
 #include "data/database/sqlite_error.h"
 #include "data/repositories/app_settings_repository.h"
 #include "data/repositories/print_job_repository.h"
@@ -253,6 +254,10 @@ TEST_F(AppDatabaseTest, InstanceKeepsOneHandleUntilResetInTests) {
   EXPECT_EQ(AppDatabase::instance().database().path(), filePath(QStringLiteral("b.db")));
   AppDatabase::resetForTesting();
   qunsetenv("PLIVAN_DB_PATH");
+  // Outside the isolated test environment the handle cannot be closed.
+  qunsetenv("PLIVAN_ISOLATED_TEST");
+  EXPECT_THROW(AppDatabase::resetForTesting(), StateError);
+  qputenv("PLIVAN_ISOLATED_TEST", "1");
 }
 
 }  // namespace
