@@ -1,0 +1,63 @@
+#include "data/database/app_database.h"
+
+#include "core/errors.h"
+#include "data/database/database_migrations.h"
+#include "data/database/local_date_time.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+namespace plivan {
+
+Q_LOGGING_CATEGORY(lcAppDatabase, "plivan.data.database")
+
+AppDatabase& AppDatabase::instance() {
+  static AppDatabase database;
+  return database;
+}
+
+SqliteDatabase& AppDatabase::database() {
+  if (!database_) database_ = openAt(databasePath());
+  return *database_;
+}
+
+QString AppDatabase::databasePath() {
+  const QString fromEnvironment = qEnvironmentVariable("PLIVAN_DB_PATH");
+  if (!fromEnvironment.isEmpty()) return fromEnvironment;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QDir().mkpath(documents);
+  return QDir(documents).filePath(QStringLiteral("3d_tornela.db"));
+}
+
+std::unique_ptr<SqliteDatabase> AppDatabase::openAt(const QString& path) {
+  SqliteDatabase::checkLibrary();
+  auto database = SqliteDatabase::open(path);
+  DatabaseMigrations::run(*database);
+  qCDebug(lcAppDatabase) << "Database open:" << path;
+  return database;
+}
+
+std::optional<QString> AppDatabase::createPreUpgradeBackup(const QString& path, int oldVersion) {
+  if (!QFileInfo(path).isFile()) return std::nullopt;
+  QString stamp = LocalDateTime::now().toString();
+  stamp.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
+  const QString copy = path + QStringLiteral(".backup-v%1-").arg(oldVersion) + stamp;
+  if (!QFile::copy(path, copy)) {
+    qCWarning(lcAppDatabase) << "Pre-upgrade copy failed:" << copy;
+    return std::nullopt;
+  }
+  qCInfo(lcAppDatabase) << "Pre-upgrade copy:" << copy;
+  return copy;
+}
+
+void AppDatabase::resetForTesting() {
+  if (qEnvironmentVariable("PLIVAN_ISOLATED_TEST") != QStringLiteral("1")) {
+    throw StateError(QStringLiteral("Veritabanı yalnızca test ortamında kapatılabilir"));
+  }
+  instance().database_.reset();
+}
+
+}  // namespace plivan

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/database/row.h"
+#include "data/database/value.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace plivan {
+
+class SqliteDatabase;
+
+// A prepared statement. Values are always bound, never spliced into the SQL text.
+class SqliteStatement {
+ public:
+  SqliteStatement(SqliteDatabase& database, const QString& sql);
+  ~SqliteStatement();
+  SqliteStatement(SqliteStatement&& other) noexcept;
+  SqliteStatement(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(SqliteStatement&&) = delete;
+
+  // Binds to the 1-based parameter index.
+  void bind(int index, const Value& value);
+  void bindAll(const std::vector<Value>& values);
+  // Advances to the next row; false when the statement is done.
+  bool step();
+  // Runs to the end (for statements without rows) and returns the rows changed.
+  int execute();
+  void reset();
+
+  int columnCount() const;
+  Value column(int index) const;
+  // The current row, sharing one column list with the other rows of this statement.
+  Row row();
+  std::vector<Row> readAll();
+
+ private:
+  [[noreturn]] void fail(int code) const;
+
+  SqliteDatabase* database_;
+  sqlite3_stmt* statement_ = nullptr;
+  std::shared_ptr<const Row::Shape> shape_;
+};
+
+}  // namespace plivan

@@ -1,0 +1,73 @@
+#include "data/repositories/order_repository.h"
+
+#include "data/repositories/repository_support.h"
+
+namespace plivan {
+
+namespace {
+const QString kTable = QStringLiteral("orders");
+}  // namespace
+
+std::vector<OrderEntity> OrderRepository::list(const QString& where, std::vector<Value> arguments) {
+  return repository::readAll<OrderEntity>(database_.query(
+      kTable, {where, std::move(arguments), QStringLiteral("order_date DESC, created_at DESC"), {}}));
+}
+
+std::vector<OrderEntity> OrderRepository::getAll(bool includeArchived) {
+  return list(includeArchived ? QString() : QStringLiteral("is_archived = 0"), {});
+}
+
+std::vector<OrderEntity> OrderRepository::getByStatus(const QString& status, bool includeArchived) {
+  return list(
+      includeArchived ? QStringLiteral("status = ?") : QStringLiteral("status = ? AND is_archived = 0"),
+      {status});
+}
+
+std::vector<OrderEntity> OrderRepository::getByCustomerId(const QString& customerId) {
+  return list(QStringLiteral("customer_id = ?"), {customerId});
+}
+
+std::vector<OrderEntity> OrderRepository::search(const QString& text, bool includeArchived) {
+  const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+  QString where =
+      QStringLiteral("(order_number LIKE ? OR title LIKE ? OR customer_name LIKE ? OR notes LIKE ?)");
+  if (!includeArchived) where += QStringLiteral(" AND is_archived = 0");
+  return list(where, {pattern, pattern, pattern, pattern});
+}
+
+std::vector<OrderEntity> OrderRepository::getOrdersBetween(const LocalDateTime& from, const LocalDateTime& to,
+                                                           bool includeArchived) {
+  const QString where =
+      includeArchived
+          ? QStringLiteral("order_date >= ? AND order_date <= ? AND (silindi = 0 OR silindi IS NULL)")
+          : QStringLiteral(
+                "order_date >= ? AND order_date <= ? AND is_archived = 0 AND (silindi = 0 OR silindi IS "
+                "NULL)");
+  return list(where, {from.toString(), to.toString()});
+}
+
+std::optional<OrderEntity> OrderRepository::getById(const QString& id) {
+  return repository::readById<OrderEntity>(database_, kTable, id);
+}
+
+void OrderRepository::insert(const OrderEntity& entity) {
+  repository::insertKeepingStamp(database_, kTable, entity.toMap());
+}
+
+void OrderRepository::update(const OrderEntity& entity) {
+  repository::updateStamped(database_, kTable, entity.toMap());
+}
+
+void OrderRepository::setArchived(const QString& id, bool archived) {
+  if (const auto order = getById(id)) update(order->copyWith({.isArchived = archived}));
+}
+
+void OrderRepository::archive(const QString& id) {
+  setArchived(id, true);
+}
+
+void OrderRepository::unarchive(const QString& id) {
+  setArchived(id, false);
+}
+
+}  // namespace plivan

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/database/app_database.h"
+#include "data/database/local_date_time.h"
+#include "data/models/order_entity.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace plivan {
+
+// Every list is ordered by order date, then creation time, newest first.
+class OrderRepository {
+ public:
+  explicit OrderRepository(SqliteDatabase& database = AppDatabase::instance().database())
+      : database_(database) {}
+
+  std::vector<OrderEntity> getAll(bool includeArchived);
+  std::vector<OrderEntity> getByStatus(const QString& status, bool includeArchived);
+  // Archived orders included.
+  std::vector<OrderEntity> getByCustomerId(const QString& customerId);
+  std::vector<OrderEntity> search(const QString& text, bool includeArchived);
+  // Order dates within [from, to], tombstones left out.
+  std::vector<OrderEntity> getOrdersBetween(const LocalDateTime& from, const LocalDateTime& to,
+                                            bool includeArchived);
+  std::optional<OrderEntity> getById(const QString& id);
+  void insert(const OrderEntity& entity);
+  void update(const OrderEntity& entity);
+  void archive(const QString& id);
+  void unarchive(const QString& id);
+
+ private:
+  std::vector<OrderEntity> list(const QString& where, std::vector<Value> arguments);
+  void setArchived(const QString& id, bool archived);
+
+  SqliteDatabase& database_;
+};
+
+}  // namespace plivan

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "data/database/app_database.h"
+#include "data/models/printer_entity.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace plivan {
+
+class PrinterRepository {
+ public:
+  explicit PrinterRepository(SqliteDatabase& database = AppDatabase::instance().database())
+      : database_(database) {}
+
+  // Ordered by created_at DESC, no filter.
+  std::vector<PrinterEntity> getAll();
+  // Inserts or replaces the whole row (new and edited records alike).
+  void insert(const PrinterEntity& entity);
+  void remove(const QString& id);
+
+ private:
+  SqliteDatabase& database_;
+};
+
+}  // namespace plivan

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data/database/app_database.h"
+#include "data/database/local_date_time.h"
+#include "data/models/stock_movement_entity.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace plivan {
+
+// The append-only ledger of spool weights; read paths other than getAll skip tombstones.
+class StockMovementRepository {
+ public:
+  explicit StockMovementRepository(SqliteDatabase& database = AppDatabase::instance().database())
+      : database_(database) {}
+
+  // Newest first, no filter.
+  std::vector<StockMovementEntity> getAll();
+  std::vector<StockMovementEntity> getAllForSpool(const QString& spoolId);
+  std::vector<StockMovementEntity> getAllForJob(const QString& printJobId);
+  std::vector<StockMovementEntity> getMovementsBetween(const LocalDateTime& from, const LocalDateTime& to);
+  double getRemainingGrams(const QString& spoolId);
+  // Every requested id in the given order, 0.0 for a spool without movements.
+  std::vector<std::pair<QString, double>> getRemainingGramsBatch(const QStringList& spoolIds);
+  void insert(const StockMovementEntity& entity);
+
+ private:
+  std::vector<StockMovementEntity> listOldestFirst(const QString& where, std::vector<Value> arguments);
+
+  SqliteDatabase& database_;
+};
+
+}  // namespace plivan
