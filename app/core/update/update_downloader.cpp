@@ -30,6 +30,7 @@ class StreamingSink {
     if (failure_) return;
     if (!statusChecked() || !openFile()) return;
     const QByteArray chunk = reply_.readAll();
+    if (chunk.isEmpty()) return;
     if (file_.write(chunk) != chunk.size()) {
       fail(std::make_exception_ptr(
           UpdateFileSystemError(QStringLiteral("İndirilen dosya yazılamadı: %1").arg(file_.errorString()))));
@@ -74,9 +75,10 @@ class StreamingSink {
     return false;
   }
 
+  // Aborting emits finished at once, which would resume the download inside this handler.
   void fail(std::exception_ptr failure) {
     failure_ = std::move(failure);
-    reply_.abort();
+    QMetaObject::invokeMethod(&reply_, &QNetworkReply::abort, Qt::QueuedConnection);
   }
 
   QNetworkReply& reply_;
@@ -84,6 +86,13 @@ class StreamingSink {
   UpdateProgressCallback progress_;
   qint64 received_ = 0;
   std::exception_ptr failure_;
+};
+
+constexpr qint64 kReadBufferBytes = 512 * 1024;
+
+// The download resumes from the reply's own finished signal; it must outlive that emission.
+struct ReplyDeleter {
+  void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
 void removeFile(QFile& file) {
@@ -106,8 +115,9 @@ QCoro::Task<QString> UpdateDownloader::downloadWithVerification(QString path, QS
     throw UpdateFileSystemError(QStringLiteral("İndirme klasörü oluşturulamadı: %1").arg(path));
   }
 
-  std::unique_ptr<QNetworkReply> reply(
+  std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
       network_.get(makeUpdateRequest(QUrl(address.trimmed()), std::chrono::milliseconds{0})));
+  reply->setReadBufferSize(kReadBufferBytes);  // bounds what waits in memory for the file
   QFile file(path);
   StreamingSink sink(*reply, file, std::move(progress));
   QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&sink] { sink.onReadyRead(); });

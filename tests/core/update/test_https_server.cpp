@@ -3,6 +3,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -68,11 +69,25 @@ void TestHttpsServer::serve(QTcpSocket* socket, const QByteArray& request) {
   if (response.withContentLength)
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
   socket->write(head + "\r\n");
-  constexpr qsizetype kChunk = 16 * 1024;  // several chunks, so progress is reported more than once
-  for (qsizetype offset = 0; offset < response.body.size(); offset += kChunk) {
-    socket->write(response.body.mid(offset, kChunk));
+  if (response.chunkDelayMs <= 0) {
+    socket->write(response.body);
+    socket->disconnectFromHost();
+    return;
   }
-  socket->disconnectFromHost();
+  trickle(QPointer<QTcpSocket>(socket), response.body, 0, response.chunkDelayMs);
+}
+
+void TestHttpsServer::trickle(QPointer<QTcpSocket> socket, QByteArray body, qsizetype offset, int delayMs) {
+  if (!socket) return;
+  constexpr qsizetype kChunk = 16 * 1024;
+  if (offset >= body.size()) {
+    socket->disconnectFromHost();
+    return;
+  }
+  socket->write(body.mid(offset, kChunk));
+  QTimer::singleShot(delayMs, this, [this, socket, body, offset, delayMs] {
+    trickle(socket, body, offset + kChunk, delayMs);
+  });
 }
 
 }  // namespace plivan::test

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSslServer>
 #include <QString>
 #include <QTcpServer>
@@ -18,6 +19,7 @@ struct TestResponse {
   QByteArray body;
   QByteArray contentType;
   bool withContentLength = true;  // without it the body ends when the connection closes
+  int chunkDelayMs = 0;           // > 0: the body trickles in 16 KiB chunks, like a slow link
 };
 
 // A small HTTPS/1.1 server on 127.0.0.1 that answers fixed responses by path (404 otherwise),
@@ -37,6 +39,7 @@ class TestHttpsServer : public QObject {
  private:
   void accept();
   void serve(QTcpSocket* socket, const QByteArray& request);
+  void trickle(QPointer<QTcpSocket> socket, QByteArray body, qsizetype offset, int delayMs);
 
   std::unique_ptr<QTcpServer> server_;
   bool silent_;
