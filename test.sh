@@ -7,8 +7,13 @@ cd "$(dirname "$0")"
 
 ./tools/setup-deps.sh
 
+echo "== formatting"
+./tools/check-format.sh
+
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
+# Let ccache reuse objects across clones in other folders (CI builds a fresh clone each time).
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 
 build() {
   local preset=$1

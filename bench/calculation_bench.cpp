@@ -20,14 +20,15 @@ CalculationInput workedExample() {
   input.printerLifespanHours = Decimal::parse("5000");
   input.annualMaintenanceCost = Decimal::parse("1000");
   input.annualWorkingHours = Decimal::parse("2000");
-  input.hardwareItems = {plivan::HardwareItem::create(QStringLiteral("Vida"), Decimal::parse("4"), Decimal::parse("2.5"))};
+  input.hardwareItems = {
+      plivan::HardwareItem::create(QStringLiteral("Vida"), Decimal::parse("4"), Decimal::parse("2.5"))};
   input.manualLaborHours = Decimal::parse("0.5");
   input.laborRate = Decimal::parse("100");
   input.packagingAndShippingCost = Decimal::parse("15");
   input.failureRate = plivan::FailureRate::fromPercentage(10LL);
   input.taxSettings = plivan::TaxSettings::fromPercentage(20LL, true);
-  input.marketplaceSettings = plivan::MarketplaceSettings::fromPercentage(plivan::CommissionBase::vatIncluded, 20LL,
-                                                                          false, true, 10LL);
+  input.marketplaceSettings = plivan::MarketplaceSettings::fromPercentage(plivan::CommissionBase::vatIncluded,
+                                                                          20LL, false, true, 10LL);
   input.calculationMode = plivan::CalculationMode::reverseMargin(30LL);
   return input;
 }

@@ -16,13 +16,16 @@ std::vector<CliCommand>& commands() {
 
 bool CliCommandRegistry::add(CliCommand command) {
   auto& list = commands();
-  const auto position = std::lower_bound(list.begin(), list.end(), command.name,
-                                         [](const CliCommand& c, const QString& name) { return c.name < name; });
+  const auto position =
+      std::lower_bound(list.begin(), list.end(), command.name,
+                       [](const CliCommand& c, const QString& name) { return c.name < name; });
   list.insert(position, std::move(command));
   return true;
 }
 
-const std::vector<CliCommand>& CliCommandRegistry::all() { return commands(); }
+const std::vector<CliCommand>& CliCommandRegistry::all() {
+  return commands();
+}
 
 const CliCommand* CliCommandRegistry::find(const QString& name) {
   for (const CliCommand& command : commands()) {

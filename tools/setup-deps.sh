@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-dev
+  build-essential cmake ninja-build pkg-config ccache clang clang-format libclang-rt-dev git
   # Qt 6 and friends
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev libqt6sql6-sqlite
   libqt6opengl6-dev qcoro-qt6-dev qtkeychain-qt6-dev
@@ -14,7 +14,7 @@ packages=(
   libzip-dev zlib1g-dev libqrencode-dev nlohmann-json3-dev
   # tests, benchmarks, tools for checking outputs
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils xvfb xauth
+  poppler-utils xvfb xauth python3
 )
 
 missing=()

@@ -8,10 +8,18 @@ namespace plivan {
 
 namespace {
 
-Decimal r2(const Fraction& value) { return MoneyUtils::roundHalfUp(value, 2); }
-Decimal r1(const Fraction& value) { return MoneyUtils::roundHalfUp(value, 1); }
-Fraction frac(const Decimal& value) { return value.toFraction(); }
-Fraction whole(long long value) { return Fraction::fromInteger(value); }
+Decimal r2(const Fraction& value) {
+  return MoneyUtils::roundHalfUp(value, 2);
+}
+Decimal r1(const Fraction& value) {
+  return MoneyUtils::roundHalfUp(value, 1);
+}
+Fraction frac(const Decimal& value) {
+  return value.toFraction();
+}
+Fraction whole(long long value) {
+  return Fraction::fromInteger(value);
+}
 
 Fraction depreciationShare(const CalculationInput& input) {
   const Fraction hours = frac(input.printTimeHours);
@@ -59,8 +67,8 @@ CalculationResult CalculationEngine::calculate(const CalculationInput& input) {
   if (marketplace.isMarketplace) {
     const Decimal& base =
         marketplace.commissionBase == CommissionBase::vatIncluded ? result.grossPrice : result.netPrice;
-    result.commissionAmount = r2(frac(base) * frac(marketplace.effectiveCommissionRate()) +
-                                 frac(marketplace.effectiveFixedFee()));
+    result.commissionAmount =
+        r2(frac(base) * frac(marketplace.effectiveCommissionRate()) + frac(marketplace.effectiveFixedFee()));
   }
   result.netProfit = result.netPrice - result.commissionAmount - riskCost;
   if (result.netPrice.sign() > 0) {
@@ -79,8 +87,8 @@ CostBreakdown CalculationEngine::costBreakdown(const CalculationInput& input) {
     material = material + frac(line.weightGrams) * frac(line.pricePerKg);
   }
   b.materialCost = r2(material / whole(1000));
-  b.electricityCost =
-      r2(frac(input.printerPowerWatts) * frac(input.printTimeHours) * frac(input.electricityPricePerKwh) / whole(1000));
+  b.electricityCost = r2(frac(input.printerPowerWatts) * frac(input.printTimeHours) *
+                         frac(input.electricityPricePerKwh) / whole(1000));
   b.depreciationCost = r2(depreciationShare(input) + maintenanceShare(input));
   b.laborCost = r2(frac(input.manualLaborHours) * frac(input.laborRate));
   b.machineSupervisionCost = r2(frac(input.printTimeHours) * frac(input.machineSupervisionRate));
@@ -100,10 +108,14 @@ CostBreakdown CalculationEngine::costBreakdown(const CalculationInput& input) {
 void CalculationEngine::nameHighestCostItem(CostBreakdown& b) {
   // A later item must be strictly larger to win, so ties keep the earlier item.
   const std::pair<const char*, const Decimal*> candidates[] = {
-      {"Malzeme", &b.materialCost},          {"Elektrik", &b.electricityCost},
-      {"Amortisman", &b.depreciationCost},   {"Sarf Parçaları", &b.consumablesCost},
-      {"Elle İşçilik", &b.laborCost},        {"Makine Gözetim", &b.machineSupervisionCost},
-      {"Genel Gider", &b.overheadCost},      {"Ek Donanım", &b.hardwareCost},
+      {"Malzeme", &b.materialCost},
+      {"Elektrik", &b.electricityCost},
+      {"Amortisman", &b.depreciationCost},
+      {"Sarf Parçaları", &b.consumablesCost},
+      {"Elle İşçilik", &b.laborCost},
+      {"Makine Gözetim", &b.machineSupervisionCost},
+      {"Genel Gider", &b.overheadCost},
+      {"Ek Donanım", &b.hardwareCost},
       {"Paketleme ve Kargo", &b.packagingAndShippingCost},
   };
   const char* name = "Yok";

@@ -12,7 +12,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString pathText(const std::string& path) { return QString::fromStdString(path); }
+QString pathText(const std::string& path) {
+  return QString::fromStdString(path);
+}
 
 std::string child(const std::string& path, const char* key) {
   return path.empty() ? std::string(key) : path + "." + key;
@@ -84,7 +86,8 @@ bool boolean(const Json& object, const std::string& path, const char* key) {
 
 std::string text(const Json& object, const std::string& path, const char* key) {
   const Json& value = required(object, path, key);
-  if (!value.is_string()) throw ArgumentError(QStringLiteral("Metin bekleniyordu: ") + pathText(child(path, key)));
+  if (!value.is_string())
+    throw ArgumentError(QStringLiteral("Metin bekleniyordu: ") + pathText(child(path, key)));
   return value.get<std::string>();
 }
 
@@ -94,7 +97,8 @@ std::vector<FilamentUsage> filaments(const Json& input) {
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string path = "filaments[" + std::to_string(i) + "]";
     const Json& line = object(list[i], path);
-    lines.push_back(FilamentUsage::create(number(line, path, "weightGrams"), number(line, path, "pricePerKg")));
+    lines.push_back(
+        FilamentUsage::create(number(line, path, "weightGrams"), number(line, path, "pricePerKg")));
   }
   return lines;
 }
@@ -151,7 +155,8 @@ CalculationInput CalculationInputJson::fromJson(const Json& json) {
   input.packagingAndShippingCost = number(json, "", "packagingAndShippingCost");
   input.failureRate = FailureRate::fromPercentage(numberValue(json, "", "failureRatePercent"));
   const Json& vat = object(required(json, "", "vat"), "vat");
-  input.taxSettings = TaxSettings::fromPercentage(numberValue(vat, "vat", "ratePercent"), boolean(vat, "vat", "enabled"));
+  input.taxSettings =
+      TaxSettings::fromPercentage(numberValue(vat, "vat", "ratePercent"), boolean(vat, "vat", "enabled"));
   input.marketplaceSettings = marketplace(json);
   input.calculationMode = mode(json);
   return input;

@@ -4,8 +4,12 @@ namespace plivan {
 
 namespace {
 
-std::string amount(const Decimal& value) { return value.toFixed(2); }
-std::string oneDecimal(const Decimal& value) { return value.toFixed(1); }
+std::string amount(const Decimal& value) {
+  return value.toFixed(2);
+}
+std::string oneDecimal(const Decimal& value) {
+  return value.toFixed(1);
+}
 
 }  // namespace
 

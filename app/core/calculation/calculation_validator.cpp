@@ -4,13 +4,19 @@ namespace plivan {
 
 namespace {
 
-const Decimal& zero() {
-  static const Decimal value;
+const Decimal& one() {
+  static const Decimal value = Decimal::fromInteger(1);
   return value;
 }
 
-const Decimal& one() {
-  static const Decimal value = Decimal::fromInteger(1);
+const Decimal& maxFilamentGrams() {
+  static const Decimal value = Decimal::fromInteger(1000000);
+  return value;
+}
+
+// The same bound holds for print hours and for watts.
+const Decimal& maxHoursOrWatts() {
+  static const Decimal value = Decimal::fromInteger(100000);
   return value;
 }
 
@@ -32,8 +38,12 @@ Fraction CalculationValidator::commissionFactor(const CalculationInput& input) {
 }
 
 void CalculationValidator::checkValues(const CalculationInput& input, QStringList& errors) {
-  const auto negative = [](const Decimal& value) { return value < zero(); };
-  const auto presentAndNegative = [](const std::optional<Decimal>& value) { return value && *value < zero(); };
+  const auto negative = [](const Decimal& value) {
+    return value.sign() < 0;
+  };
+  const auto presentAndNegative = [](const std::optional<Decimal>& value) {
+    return value && value->sign() < 0;
+  };
   int line = 0;
   for (const FilamentUsage& filament : input.filaments) {
     ++line;
@@ -58,16 +68,16 @@ void CalculationValidator::checkValues(const CalculationInput& input, QStringLis
       {negative(input.packagingAndShippingCost), "Paketleme ve kargo ücreti negatif olamaz."},
       {presentAndNegative(input.hourlyDepreciation), "Saatlik amortisman bedeli negatif olamaz."},
       {presentAndNegative(input.printerPurchasePrice), "Yazıcı satın alma fiyatı negatif olamaz."},
-      {input.printerLifespanHours && *input.printerLifespanHours <= zero(),
+      {input.printerLifespanHours && input.printerLifespanHours->sign() <= 0,
        "Yazıcı ekonomik ömrü pozitif olmalıdır."},
       {presentAndNegative(input.annualMaintenanceCost), "Yıllık bakım gideri negatif olamaz."},
       {presentAndNegative(input.annualWorkingHours), "Yıllık tahmini çalışma saati negatif olamaz."},
       {negative(input.failureRate.ratio), "Hata oranı negatif olamaz."},
       {input.failureRate.ratio >= one(), "Hata oranı %100 veya üzeri olamaz."},
-      {input.totalFilamentWeightGrams() > Decimal::fromInteger(1000000),
+      {input.totalFilamentWeightGrams() > maxFilamentGrams(),
        "Toplam filament ağırlığı çok büyük (azami 1.000.000 g)."},
-      {input.printTimeHours > Decimal::fromInteger(100000), "Baskı süresi çok büyük (azami 100.000 saat)."},
-      {input.printerPowerWatts > Decimal::fromInteger(100000), "Yazıcı gücü çok büyük (azami 100.000 W)."},
+      {input.printTimeHours > maxHoursOrWatts(), "Baskı süresi çok büyük (azami 100.000 saat)."},
+      {input.printerPowerWatts > maxHoursOrWatts(), "Yazıcı gücü çok büyük (azami 100.000 W)."},
   };
   for (const auto& [broken, message] : rules) {
     if (broken) errors << QString::fromUtf8(message);
@@ -84,7 +94,8 @@ void CalculationValidator::checkMode(const CalculationInput& input, QStringList&
     if (q >= Fraction::fromInteger(1)) errors << QStringLiteral("Kâr marjı %100 veya üzeri olamaz.");
     if (marketplace && (room - q).sign() <= 0) {
       errors << QStringLiteral(
-          "Komisyon ve kâr marjı toplamı %100 veya üzeri olamaz; bu oranlarla kâr elde etmek matematiksel olarak "
+          "Komisyon ve kâr marjı toplamı %100 veya üzeri olamaz; bu oranlarla kâr elde etmek matematiksel "
+          "olarak "
           "imkansızdır.");
     }
   } else if (dynamic_cast<const ReverseMarkupMode*>(input.calculationMode.get()) != nullptr) {

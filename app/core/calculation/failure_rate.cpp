@@ -18,7 +18,9 @@ FailureRate FailureRate::fromPercentage(const MoneyUtils::AnyValue& percent) {
   return fromRatio(MoneyUtils::parseDecimal(percent).percentToRatio());
 }
 
-Decimal FailureRate::percentage() const { return ratio * Decimal::fromInteger(100); }
+Decimal FailureRate::percentage() const {
+  return ratio * Decimal::fromInteger(100);
+}
 
 Decimal FailureRate::applyTo(const Decimal& amount) const {
   if (ratio.isZero()) {

@@ -10,7 +10,9 @@ MarketplaceSettings MarketplaceSettings::fromPercentage(CommissionBase commissio
                              MoneyUtils::parseDecimal(fixedFee), commissionBase, commissionVatIsCost};
 }
 
-Decimal MarketplaceSettings::commissionVatRate() { return Decimal(20, 2); }
+Decimal MarketplaceSettings::commissionVatRate() {
+  return Decimal(20, 2);
+}
 
 Decimal MarketplaceSettings::effectiveCommissionRate() const {
   if (!isMarketplace) return {};

@@ -7,7 +7,9 @@ const ValidationResult& ValidationResult::valid() {
   return instance;
 }
 
-ValidationResult ValidationResult::failure(QStringList errors) { return ValidationResult(std::move(errors)); }
+ValidationResult ValidationResult::failure(QStringList errors) {
+  return ValidationResult(std::move(errors));
+}
 
 std::optional<QString> ValidationResult::firstError() const {
   if (errors_.isEmpty()) return std::nullopt;

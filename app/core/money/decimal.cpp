@@ -4,7 +4,7 @@
 
 #include <array>
 #include <charconv>
-#include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace plivan {
@@ -14,7 +14,9 @@ namespace {
 // Exponents beyond this would build numbers of thousands of digits from a few typed characters.
 constexpr int kMaxExponent = 4000;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Writes |value| / 10^scale with exactly `scale` decimals after a point.
 std::string plainText(const mpz_class& value, int scale) {
@@ -57,7 +59,9 @@ Decimal::Decimal(mpz_class unscaled, int scale) : unscaled_(std::move(unscaled))
   }
 }
 
-Decimal Decimal::fromInteger(long long value) { return Decimal(bigInteger(value), 0); }
+Decimal Decimal::fromInteger(long long value) {
+  return Decimal(bigInteger(value), 0);
+}
 
 std::optional<Decimal> Decimal::tryParse(std::string_view text) {
   size_t pos = 0;
@@ -119,7 +123,8 @@ Decimal Decimal::parse(std::string_view text) {
   if (auto value = tryParse(text)) {
     return *std::move(value);
   }
-  throw FormatError(QStringLiteral("Geçersiz sayı: ") + QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  throw FormatError(QStringLiteral("Geçersiz sayı: ") +
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 Fraction Decimal::toFraction() const {
@@ -130,8 +135,18 @@ Fraction Decimal::toFraction() const {
 }
 
 double Decimal::toDouble() const {
-  // strtod rounds correctly to nearest; GMP's own conversions truncate.
-  return std::strtod(toStdString().c_str(), nullptr);
+  // from_chars rounds correctly to nearest and ignores the locale (Qt sets it from the
+  // environment, and a Turkish LC_NUMERIC expects a comma); GMP's own conversions truncate.
+  const std::string text = toStdString();
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large for a double, or too close to 0: the nearest double is infinity or 0.
+    const bool huge = mpz_sizeinbase(unscaled_.get_mpz_t(), 10) > static_cast<size_t>(scale_);
+    value = huge ? std::numeric_limits<double>::infinity() : 0.0;
+    return sign() < 0 ? -value : value;
+  }
+  return value;
 }
 
 Decimal Decimal::operator+(const Decimal& other) const {
@@ -144,20 +159,26 @@ Decimal Decimal::operator+(const Decimal& other) const {
   return Decimal(mpz_class(unscaled_ + other.unscaled_ * powerOfTen(scale_ - other.scale_)), scale_);
 }
 
-Decimal Decimal::operator-(const Decimal& other) const { return *this + (-other); }
+Decimal Decimal::operator-(const Decimal& other) const {
+  return *this + (-other);
+}
 
 Decimal Decimal::operator*(const Decimal& other) const {
   return Decimal(mpz_class(unscaled_ * other.unscaled_), scale_ + other.scale_);
 }
 
-Decimal Decimal::operator-() const { return Decimal(mpz_class(-unscaled_), scale_); }
+Decimal Decimal::operator-() const {
+  return Decimal(mpz_class(-unscaled_), scale_);
+}
 
 Decimal& Decimal::operator+=(const Decimal& other) {
   *this = *this + other;
   return *this;
 }
 
-bool Decimal::operator==(const Decimal& other) const { return (*this <=> other) == std::strong_ordering::equal; }
+bool Decimal::operator==(const Decimal& other) const {
+  return (*this <=> other) == std::strong_ordering::equal;
+}
 
 std::strong_ordering Decimal::operator<=>(const Decimal& other) const {
   int c = 0;

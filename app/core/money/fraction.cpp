@@ -14,7 +14,9 @@ mpz_class bigInteger(long long value) {
   return mpz_class(std::to_string(value));
 }
 
-Fraction::Fraction(mpq_class value) : value_(std::move(value)) { value_.canonicalize(); }
+Fraction::Fraction(mpq_class value) : value_(std::move(value)) {
+  value_.canonicalize();
+}
 
 Fraction::Fraction(long long numerator, long long denominator) {
   if (denominator == 0) {
@@ -24,7 +26,9 @@ Fraction::Fraction(long long numerator, long long denominator) {
   value_.canonicalize();
 }
 
-Fraction Fraction::fromInteger(long long value) { return Fraction(value, 1); }
+Fraction Fraction::fromInteger(long long value) {
+  return Fraction(value, 1);
+}
 
 Fraction Fraction::fromDouble(double value) {
   mpq_class q;
@@ -32,20 +36,28 @@ Fraction Fraction::fromDouble(double value) {
   return Fraction(std::move(q));
 }
 
-Fraction Fraction::operator+(const Fraction& other) const { return Fraction(mpq_class(value_ + other.value_)); }
+Fraction Fraction::operator+(const Fraction& other) const {
+  return Fraction(mpq_class(value_ + other.value_), Canonical{});
+}
 
-Fraction Fraction::operator-(const Fraction& other) const { return Fraction(mpq_class(value_ - other.value_)); }
+Fraction Fraction::operator-(const Fraction& other) const {
+  return Fraction(mpq_class(value_ - other.value_), Canonical{});
+}
 
-Fraction Fraction::operator*(const Fraction& other) const { return Fraction(mpq_class(value_ * other.value_)); }
+Fraction Fraction::operator*(const Fraction& other) const {
+  return Fraction(mpq_class(value_ * other.value_), Canonical{});
+}
 
 Fraction Fraction::operator/(const Fraction& other) const {
   if (other.isZero()) {
     throw ArgumentError(QStringLiteral("Sıfıra bölme."));
   }
-  return Fraction(mpq_class(value_ / other.value_));
+  return Fraction(mpq_class(value_ / other.value_), Canonical{});
 }
 
-Fraction Fraction::operator-() const { return Fraction(mpq_class(-value_)); }
+Fraction Fraction::operator-() const {
+  return Fraction(mpq_class(-value_), Canonical{});
+}
 
 std::strong_ordering Fraction::operator<=>(const Fraction& other) const {
   const int c = cmp(value_, other.value_);
@@ -54,6 +66,8 @@ std::strong_ordering Fraction::operator<=>(const Fraction& other) const {
   return std::strong_ordering::equal;
 }
 
-std::string Fraction::toString() const { return value_.get_str(); }
+std::string Fraction::toString() const {
+  return value_.get_str();
+}
 
 }  // namespace plivan

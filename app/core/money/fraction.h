@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <string>
+#include <utility>
 
 namespace plivan {
 
@@ -41,6 +42,9 @@ class Fraction {
   std::string toString() const;
 
  private:
+  struct Canonical {};
+  // For results of GMP's rational arithmetic, which are already reduced.
+  Fraction(mpq_class value, Canonical) : value_(std::move(value)) {}
   mpq_class value_;
 };
 

@@ -15,6 +15,8 @@ template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
 };
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 Decimal decimalOfDouble(double value) {
   if (!std::isfinite(value)) {
@@ -68,14 +70,15 @@ Decimal MoneyUtils::parseDecimal(const AnyValue& value) {
 }
 
 double MoneyUtils::parseDouble(const AnyValue& value, double fallback) {
-  return std::visit(Overloaded{
-                        [&](std::monostate) { return fallback; },
-                        [&](double d) { return std::isfinite(d) ? d : fallback; },
-                        [](long long i) { return static_cast<double>(i); },
-                        [](const Decimal& d) { return d.toDouble(); },
-                        [&](const QString& s) { return parseDoubleText(normalizedNumberText(s)).value_or(fallback); },
-                    },
-                    value);
+  return std::visit(
+      Overloaded{
+          [&](std::monostate) { return fallback; },
+          [&](double d) { return std::isfinite(d) ? d : fallback; },
+          [](long long i) { return static_cast<double>(i); },
+          [](const Decimal& d) { return d.toDouble(); },
+          [&](const QString& s) { return parseDoubleText(normalizedNumberText(s)).value_or(fallback); },
+      },
+      value);
 }
 
 Decimal MoneyUtils::roundHalfUp(const Fraction& value, int places) {
@@ -125,11 +128,14 @@ QString MoneyUtils::formatNumber(const AnyValue& value, int decimals) {
   if (!std::isfinite(number)) {
     return QStringLiteral("0");
   }
-  QString text = QString::fromStdString(roundHalfUp(Fraction::fromDouble(number), decimals).toFixed(decimals));
+  QString text =
+      QString::fromStdString(roundHalfUp(Fraction::fromDouble(number), decimals).toFixed(decimals));
   text.replace(QLatin1Char('.'), QLatin1Char(','));
   return text;
 }
 
-QString MoneyUtils::formatPercent(const AnyValue& value) { return QStringLiteral("%") + formatNumber(value, 1); }
+QString MoneyUtils::formatPercent(const AnyValue& value) {
+  return QStringLiteral("%") + formatNumber(value, 1);
+}
 
 }  // namespace plivan

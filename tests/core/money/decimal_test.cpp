@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace plivan {
 namespace {
 
@@ -12,9 +14,17 @@ TEST(DecimalTest, ParsesPlainTextAndWritesShortestForm) {
     const char* text;
     const char* shortest;
   } cases[] = {
-      {"0", "0"},        {"-0", "0"},          {"12.50", "12.5"},       {".5", "0.5"},
-      {"5.", "5"},       {"+7", "7"},          {"-0.001", "-0.001"},    {"1e3", "1000"},
-      {"1.5E-3", "0.0015"}, {"-2.5e+1", "-25"}, {"00012.3400", "12.34"},
+      {"0", "0"},
+      {"-0", "0"},
+      {"12.50", "12.5"},
+      {".5", "0.5"},
+      {"5.", "5"},
+      {"+7", "7"},
+      {"-0.001", "-0.001"},
+      {"1e3", "1000"},
+      {"1.5E-3", "0.0015"},
+      {"-2.5e+1", "-25"},
+      {"00012.3400", "12.34"},
       {"123456789012345678901234567890.123456789", "123456789012345678901234567890.123456789"},
   };
   for (const auto& c : cases) {
@@ -50,8 +60,8 @@ TEST(DecimalTest, FixedTextRoundsHalfAwayFromZeroWithoutNegativeZero) {
     int places;
     const char* fixed;
   } cases[] = {
-      {"1234.5", 2, "1234.50"}, {"-3.2", 2, "-3.20"}, {"0.005", 2, "0.01"},  {"-0.005", 2, "-0.01"},
-      {"-0.004", 2, "0.00"},    {"2.675", 2, "2.68"}, {"0.05", 1, "0.1"},    {"7", 1, "7.0"},
+      {"1234.5", 2, "1234.50"}, {"-3.2", 2, "-3.20"}, {"0.005", 2, "0.01"}, {"-0.005", 2, "-0.01"},
+      {"-0.004", 2, "0.00"},    {"2.675", 2, "2.68"}, {"0.05", 1, "0.1"},   {"7", 1, "7.0"},
       {"0", 2, "0.00"},         {"-0.04", 1, "0.0"},
   };
   for (const auto& c : cases) {
@@ -64,6 +74,8 @@ TEST(DecimalTest, ConvertsToFractionAndNearestDouble) {
   EXPECT_EQ(Decimal::parse("-1.50").toFraction().toString(), "-3/2");
   EXPECT_EQ(Decimal::parse("0.1").toDouble(), 0.1);
   EXPECT_EQ(Decimal::parse("2.675").toDouble(), 2.675);
+  EXPECT_EQ(Decimal::parse("-1e400").toDouble(), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(Decimal::parse("1e-400").toDouble(), 0.0);
 }
 
 }  // namespace

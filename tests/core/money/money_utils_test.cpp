@@ -9,7 +9,9 @@ namespace {
 
 using Any = MoneyUtils::AnyValue;
 
-std::string parsed(const Any& value) { return MoneyUtils::parseDecimal(value).toStdString(); }
+std::string parsed(const Any& value) {
+  return MoneyUtils::parseDecimal(value).toStdString();
+}
 
 TEST(MoneyUtilsTest, ParseDecimalOfEveryKind) {
   const double inf = std::numeric_limits<double>::infinity();
@@ -57,9 +59,9 @@ TEST(MoneyUtilsTest, RoundHalfUpAwayFromZero) {
     int places;
     const char* expected;
   } cases[] = {
-      {Fraction(1, 3), 2, "0.33"},     {Fraction(2, 3), 2, "0.67"},    {Fraction(-2, 3), 1, "-0.7"},
-      {Fraction(1, 8), 2, "0.13"},     {Fraction(5, 1000), 2, "0.01"}, {Fraction(-5, 1000), 2, "-0.01"},
-      {Fraction(2675, 1000), 2, "2.68"}, {Fraction(49, 10000), 2, "0"}, {Fraction(-4, 1000), 2, "0"},
+      {Fraction(1, 3), 2, "0.33"},       {Fraction(2, 3), 2, "0.67"},    {Fraction(-2, 3), 1, "-0.7"},
+      {Fraction(1, 8), 2, "0.13"},       {Fraction(5, 1000), 2, "0.01"}, {Fraction(-5, 1000), 2, "-0.01"},
+      {Fraction(2675, 1000), 2, "2.68"}, {Fraction(49, 10000), 2, "0"},  {Fraction(-4, 1000), 2, "0"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MoneyUtils::roundHalfUp(c.value, c.places).toStdString(), c.expected) << c.value.toString();
@@ -72,9 +74,15 @@ TEST(MoneyUtilsTest, FormatTLGroupsThousandsWithAPoint) {
     const char* value;
     const char* text;
   } cases[] = {
-      {"0", "0,00 TL"},           {"12.5", "12,50 TL"},          {"1234567.891", "1.234.567,89 TL"},
-      {"-1234.5", "-1.234,50 TL"}, {"999.999", "1.000,00 TL"},   {"-0.004", "0,00 TL"},
-      {"100000", "100.000,00 TL"}, {"123", "123,00 TL"},         {"-999999.995", "-1.000.000,00 TL"},
+      {"0", "0,00 TL"},
+      {"12.5", "12,50 TL"},
+      {"1234567.891", "1.234.567,89 TL"},
+      {"-1234.5", "-1.234,50 TL"},
+      {"999.999", "1.000,00 TL"},
+      {"-0.004", "0,00 TL"},
+      {"100000", "100.000,00 TL"},
+      {"123", "123,00 TL"},
+      {"-999999.995", "-1.000.000,00 TL"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MoneyUtils::formatTL(Decimal::parse(c.value)), QString::fromUtf8(c.text)) << c.value;
