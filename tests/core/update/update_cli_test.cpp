@@ -22,7 +22,8 @@ TEST(UpdateCliTest, RefusesWrongArguments) {
     ASSERT_TRUE(cli.waitForFinished(30000));
     EXPECT_EQ(cli.exitCode(), 1);
     EXPECT_TRUE(cli.readAllStandardOutput().isEmpty());
-    EXPECT_EQ(cli.readAllStandardError().trimmed(), QByteArray("Kullanım: plivan-cli update check [--force]"));
+    EXPECT_EQ(cli.readAllStandardError().trimmed(),
+              QByteArray("Kullanım: plivan-cli update check [--force]"));
   }
 }
 
