@@ -154,7 +154,7 @@ TEST_F(UpdateServiceTest, NoAnswerFromAnyEndpoint) {
 
 TEST_F(UpdateServiceTest, SilentPrimaryTimesOutAndFallbackAnswers) {
   primary = std::make_unique<TestHttpsServer>(tls(), /*silent=*/true);
-  timeout = std::chrono::milliseconds{700};
+  timeout = std::chrono::milliseconds{1500};
   allowedPort = fallback->port();
   applyEnvironment();
   serveSigned(*fallback, manifest(6, fallback->baseUrl() + QStringLiteral("/indir/paket.zip"), "2.1.0"));

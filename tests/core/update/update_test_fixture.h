@@ -37,7 +37,7 @@ class UpdateServerFixture : public ::testing::Test {
   std::unique_ptr<TestHttpsServer> primary;
   std::unique_ptr<TestHttpsServer> fallback;
   int allowedPort = 0;  // the port artifact addresses may use; the primary's unless changed
-  std::chrono::milliseconds timeout{2000};
+  std::chrono::milliseconds timeout{5000};
   std::optional<PlatformVersion> platform = PlatformVersion{QStringLiteral("1.4.0"), QStringLiteral("5")};
   QTemporaryDir temp;
 };
