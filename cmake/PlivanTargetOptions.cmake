@@ -21,7 +21,10 @@ endif()
 # Code built for the fuzzers gets coverage instrumentation without libFuzzer's main.
 add_library(plivan_fuzz_instrumentation INTERFACE)
 if(PLIVAN_BUILD_FUZZ)
-  target_compile_options(plivan_fuzz_instrumentation INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  # clang 14 cannot emit coroutines under coverage + UBSan's "function" check ("Cannot represent a
+  # difference across sections"); that one check is left out so QCoro code builds.
+  target_compile_options(plivan_fuzz_instrumentation INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-sanitize=function)
   target_link_options(plivan_fuzz_instrumentation INTERFACE -fsanitize=address,undefined)
 endif()
 

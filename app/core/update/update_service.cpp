@@ -1,0 +1,257 @@
+#include "core/update/update_service.h"
+
+#include "core/update/update_environment.h"
+#include "core/update/update_network.h"
+
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QSysInfo>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <exception>
+
+namespace plivan {
+
+Q_LOGGING_CATEGORY(lcUpdateService, "plivan.update.service")
+
+namespace {
+
+const QString kAutoCheckKey = QStringLiteral("update_auto_check_enabled");
+const QString kLastCheckKey = QStringLiteral("update_last_check_time");
+const QString kSnoozeKey = QStringLiteral("update_snooze_until");
+constexpr qint64 kDaySeconds = 86400;
+
+struct ReplyDeleter {
+  void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
+
+// The HTTP status, or nothing when the request got no answer at all (no connection, time-out).
+std::optional<int> httpStatus(const QNetworkReply& reply) {
+  const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) return std::nullopt;
+  return status.toInt();
+}
+
+QString decodeText(const QNetworkReply& reply, const QByteArray& body) {
+  const QString contentType = reply.header(QNetworkRequest::ContentTypeHeader).toString();
+  static const QRegularExpression charsetPattern(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+  const auto match = charsetPattern.match(contentType);
+  if (match.hasMatch()) {
+    QStringDecoder decoder(match.captured(1).toLatin1().constData());
+    if (decoder.isValid()) return decoder.decode(body);
+  }
+  return QString::fromLatin1(body);
+}
+
+QString platformAbi() {
+  const QString cpu = QSysInfo::currentCpuArchitecture();
+  if (cpu == QLatin1String("arm64")) return QStringLiteral("arm64-v8a");
+  if (cpu == QLatin1String("arm")) return QStringLiteral("armeabi-v7a");
+  if (cpu == QLatin1String("i386")) return QStringLiteral("x86");
+  return cpu;
+}
+
+constexpr bool kIsWindows =
+#ifdef Q_OS_WIN
+    true;
+#else
+    false;
+#endif
+
+}  // namespace
+
+struct UpdateService::FetchedManifest {
+  QByteArray manifest;
+  QString signature;
+};
+
+UpdateService& UpdateService::instance() {
+  static UpdateService* service = new UpdateService(makeSecureUpdateKeyStore());
+  return *service;
+}
+
+UpdateService::UpdateService(std::unique_ptr<UpdateKeyStore> keyStore, QObject* parent)
+    : QObject(parent), keyStore_(std::move(keyStore)) {}
+
+qint64 UpdateService::normalizedBuildCode(qint64 build) {
+  return build >= 1000 ? build % 1000 : build;
+}
+
+QCoro::Task<void> UpdateService::initialize() {
+  if (initialized_) co_return;
+  const auto& query = UpdateEnvironment::current().platformVersion;
+  const std::optional<PlatformVersion> platform = query ? query() : std::nullopt;
+  if (!platform) co_return;
+  if (!platform->version.isEmpty()) currentVersion_ = platform->version;
+  bool ok = false;
+  const qint64 build = platform->buildNumber.trimmed().toLongLong(&ok, 10);
+  if (ok && build > 0) currentBuild_ = normalizedBuildCode(build);
+  initialized_ = true;
+}
+
+std::optional<ArtifactInfo> UpdateService::chooseArtifact(const SurumManifest& manifest, bool windows,
+                                                          const QString& abi) {
+  if (windows) return manifest.windows;
+  for (const QString& wanted : {abi, QStringLiteral("arm64-v8a")}) {
+    for (const auto& [name, artifact] : manifest.android) {
+      if (name == wanted) return artifact;
+    }
+  }
+  if (!manifest.android.empty()) return manifest.android.front().second;
+  return std::nullopt;
+}
+
+QCoro::Task<bool> UpdateService::shouldSkipAutomaticCheck() {
+  if (!co_await isAutoCheckEnabled()) co_return true;
+  if (co_await isSnoozed()) co_return true;
+  try {
+    const auto stored = co_await keyStore_->readKey(kLastCheckKey);
+    const auto last = stored ? parseLocalTimestamp(*stored) : std::nullopt;
+    if (!last) co_return false;
+    const qint64 age = last->secsTo(QDateTime::currentDateTime());
+    co_return age >= 0 && age < kDaySeconds;
+  } catch (const std::exception&) {
+    co_return false;
+  }
+}
+
+QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkForUpdate(bool force) {
+  if (!force && co_await shouldSkipAutomaticCheck()) co_return std::nullopt;
+  setStatus(UpdateCheckStatus::checking, QStringLiteral("Güncellemeler denetleniyor..."));
+
+  int lastStatus = 0;
+  bool anyAnswered = false;
+  const auto fetched = co_await fetchManifest(lastStatus, anyAnswered);
+  if (!fetched) {
+    setStatus(UpdateCheckStatus::error, anyAnswered
+                                            ? QStringLiteral("Sunucuya ulaşılamadı (%1)").arg(lastStatus)
+                                            : QStringLiteral("Güncelleme sunucusuna ulaşılamadı."));
+    co_return std::nullopt;
+  }
+  if (!UpdateVerifier().verifyManifestSignature(fetched->manifest, fetched->signature)) {
+    qCWarning(lcUpdateService) << "manifest signature did not verify";
+    setStatus(UpdateCheckStatus::error, QStringLiteral("Güvenlik hatası: Sürüm imzası doğrulanamadı!"));
+    co_return std::nullopt;
+  }
+  co_return co_await acceptVerifiedManifest(fetched->manifest);
+}
+
+QCoro::Task<std::optional<UpdateService::FetchedManifest>> UpdateService::fetchManifest(int& lastStatus,
+                                                                                        bool& anyAnswered) {
+  const auto& environment = UpdateEnvironment::current();
+  for (const QString& endpoint : {environment.primaryEndpoint, environment.fallbackEndpoint}) {
+    const QString address = endpoint + QStringLiteral("/indir/surum.json");
+    auto manifestRequest = makeUpdateRequest(QUrl(address), environment.requestTimeout);
+    manifestRequest.setRawHeader("Cache-Control", "no-cache");
+    auto signatureRequest =
+        makeUpdateRequest(QUrl(address + QStringLiteral(".sig")), environment.requestTimeout);
+    signatureRequest.setRawHeader("Cache-Control", "no-cache");
+    ReplyPtr manifestReply(network_.get(manifestRequest));
+    ReplyPtr signatureReply(network_.get(signatureRequest));
+    co_await manifestReply.get();
+    co_await signatureReply.get();
+
+    const auto manifestStatus = httpStatus(*manifestReply);
+    const auto signatureStatus = httpStatus(*signatureReply);
+    if (!manifestStatus || !signatureStatus) {
+      qCInfo(lcUpdateService) << "no answer from" << address;
+      continue;
+    }
+    anyAnswered = true;
+    if (*manifestStatus == 200 && *signatureStatus == 200) {
+      co_return FetchedManifest{manifestReply->readAll(),
+                                decodeText(*signatureReply, signatureReply->readAll())};
+    }
+    lastStatus = *manifestStatus;
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<UpdateInfo>> UpdateService::acceptVerifiedManifest(const QByteArray& bytes) {
+  try {
+    const SurumManifest manifest = SurumManifest::fromBytes(bytes);
+    co_await keyStore_->writeKey(kLastCheckKey, localTimestampNow());
+    co_await initialize();
+    if (currentBuild_ >= manifest.kod) {
+      setStatus(UpdateCheckStatus::upToDate, QStringLiteral("Uygulama güncel (v%1)").arg(currentVersion_));
+      setAvailableUpdate(std::nullopt);
+      co_return std::nullopt;
+    }
+    const auto artifact = chooseArtifact(manifest, kIsWindows, platformAbi());
+    if (!artifact || artifact->url.isEmpty()) {
+      setStatus(UpdateCheckStatus::error, QStringLiteral("Bu platform için indirme paketi bulunamadı."));
+      co_return std::nullopt;
+    }
+    if (!UpdateVerifier::isOfficialUpdateUrl(artifact->url)) {
+      setStatus(UpdateCheckStatus::error, QStringLiteral("Güvenlik hatası: Geçersiz indirme adresi."));
+      co_return std::nullopt;
+    }
+    UpdateInfo info{manifest, *artifact};
+    setAvailableUpdate(info);
+    setStatus(UpdateCheckStatus::updateAvailable, QStringLiteral("Yeni sürüm v%1 hazır").arg(manifest.surum));
+    co_return info;
+  } catch (const std::exception& e) {
+    qCWarning(lcUpdateService) << "update check failed:" << e.what();
+  }
+  setStatus(UpdateCheckStatus::error, QStringLiteral("Güncelleme denetlenemedi"));
+  co_return std::nullopt;
+}
+
+QCoro::Task<bool> UpdateService::isAutoCheckEnabled() {
+  try {
+    const auto value = co_await keyStore_->readKey(kAutoCheckKey);
+    co_return !value || *value == QLatin1String("1") || *value == QLatin1String("true");
+  } catch (const std::exception&) {
+    co_return true;
+  }
+}
+
+QCoro::Task<void> UpdateService::setAutoCheckEnabled(bool enabled) {
+  try {
+    co_await keyStore_->writeKey(kAutoCheckKey, enabled ? QStringLiteral("1") : QStringLiteral("0"));
+  } catch (const std::exception&) {
+  }
+}
+
+QCoro::Task<bool> UpdateService::isSnoozed() {
+  try {
+    const auto value = co_await keyStore_->readKey(kSnoozeKey);
+    const auto until = value ? parseLocalTimestamp(*value) : std::nullopt;
+    co_return until&& QDateTime::currentDateTime() < *until;
+  } catch (const std::exception&) {
+    co_return false;
+  }
+}
+
+QCoro::Task<void> UpdateService::snoozeUpdate() {
+  try {
+    co_await keyStore_->writeKey(
+        kSnoozeKey, QDateTime::currentDateTime().addSecs(kDaySeconds).toString(Qt::ISODateWithMs));
+  } catch (const std::exception&) {
+  }
+  setAvailableUpdate(std::nullopt);
+}
+
+void UpdateService::setAvailableUpdate(std::optional<UpdateInfo> update) {
+  if (availableUpdate_ == update) return;
+  availableUpdate_ = std::move(update);
+  emit availableUpdateChanged();
+}
+
+void UpdateService::setStatus(UpdateCheckStatus status, const QString& message) {
+  if (checkStatus_ != status) {
+    checkStatus_ = status;
+    emit checkStatusChanged();
+  }
+  if (statusMessage_ != message) {
+    statusMessage_ = message;
+    emit statusMessageChanged();
+  }
+}
+
+}  // namespace plivan

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/update/update_info.h"
+#include "core/update/update_key_store.h"
+#include "core/update/update_verifier.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace plivan {
+
+// Finds out whether a newer, publisher-signed release exists and publishes it.
+class UpdateService : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(
+      std::optional<plivan::UpdateInfo> availableUpdate READ availableUpdate NOTIFY availableUpdateChanged)
+  Q_PROPERTY(plivan::UpdateCheckStatus checkStatus READ checkStatus NOTIFY checkStatusChanged)
+  Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
+
+ public:
+  static UpdateService& instance();
+  // The program uses instance(); a separate service is for tests with their own store.
+  explicit UpdateService(std::unique_ptr<UpdateKeyStore> keyStore, QObject* parent = nullptr);
+
+  QCoro::Task<void> initialize();
+  QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(bool force = false);
+
+  QCoro::Task<bool> isAutoCheckEnabled();
+  QCoro::Task<void> setAutoCheckEnabled(bool enabled);
+  QCoro::Task<bool> isSnoozed();
+  QCoro::Task<void> snoozeUpdate();
+
+  std::optional<UpdateInfo> availableUpdate() const { return availableUpdate_; }
+  UpdateCheckStatus checkStatus() const { return checkStatus_; }
+  QString statusMessage() const { return statusMessage_; }
+  QString currentVersion() const { return currentVersion_; }
+  qint64 currentBuild() const { return currentBuild_; }
+  bool isInitialized() const { return initialized_; }
+
+  // The package for this platform: Windows takes "windows"; elsewhere the Android entry for the
+  // ABI, else "arm64-v8a", else the first entry.
+  static std::optional<ArtifactInfo> chooseArtifact(const SurumManifest& manifest, bool windows,
+                                                    const QString& abi);
+  // The running build code as compared with "kod": above 999 only the last three digits count.
+  static qint64 normalizedBuildCode(qint64 build);
+
+ signals:
+  void availableUpdateChanged();
+  void checkStatusChanged();
+  void statusMessageChanged();
+
+ private:
+  struct FetchedManifest;
+  QCoro::Task<std::optional<FetchedManifest>> fetchManifest(int& lastStatus, bool& anyAnswered);
+  QCoro::Task<bool> shouldSkipAutomaticCheck();
+  QCoro::Task<std::optional<UpdateInfo>> acceptVerifiedManifest(const QByteArray& bytes);
+  void setAvailableUpdate(std::optional<UpdateInfo> update);
+  void setStatus(UpdateCheckStatus status, const QString& message);
+
+  std::unique_ptr<UpdateKeyStore> keyStore_;
+  QNetworkAccessManager network_;
+  std::optional<UpdateInfo> availableUpdate_;
+  UpdateCheckStatus checkStatus_ = UpdateCheckStatus::idle;
+  QString statusMessage_;
+  QString currentVersion_ = QStringLiteral("1.0.0");
+  qint64 currentBuild_ = 1;
+  bool initialized_ = false;
+};
+
+}  // namespace plivan

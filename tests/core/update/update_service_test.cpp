@@ -1,0 +1,260 @@
+#include "update_test_fixture.h"
+
+#include "core/platform/secure_key_storage.h"
+#include "core/update/update_service.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+#include <nlohmann/json.hpp>
+
+namespace plivan {
+namespace {
+
+using test::TestHttpsServer;
+
+const QString kLastCheck = QStringLiteral("update_last_check_time");
+const QString kSnooze = QStringLiteral("update_snooze_until");
+const QString kAutoCheck = QStringLiteral("update_auto_check_enabled");
+
+// A manifest whose package is offered both to Windows and to the Linux/Android choice.
+QByteArray manifest(qint64 kod, const QString& url, const char* surum = "2.0.0") {
+  nlohmann::ordered_json artifact = {{"url", url.toStdString()}, {"sha256", "AB"}, {"boyut", 10}};
+  nlohmann::ordered_json json = {{"surum", surum},
+                                 {"kod", kod},
+                                 {"notlar", {"Hızlı", 3}},
+                                 {"windows", artifact},
+                                 {"android", {{"arm64-v8a", artifact}}}};
+  return QByteArray::fromStdString(json.dump());
+}
+
+class UpdateServiceTest : public test::UpdateServerFixture {
+ protected:
+  void SetUp() override {
+    UpdateServerFixture::SetUp();
+    for (const QString& key : {kLastCheck, kSnooze, kAutoCheck}) QCoro::waitFor(store.deleteKey(key));
+  }
+
+  QString packageUrl(const QString& file = QStringLiteral("paket.zip")) const {
+    return primary->baseUrl() + QStringLiteral("/indir/") + file;
+  }
+  std::optional<QString> stored(const QString& key) { return QCoro::waitFor(store.readKey(key)); }
+
+  SecureKeyStorage store;
+  UpdateService service{makeSecureUpdateKeyStore()};
+};
+
+TEST_F(UpdateServiceTest, VerifiedManifestDecidesTheOutcome) {
+  struct Case {
+    const char* name;
+    QByteArray body;
+    UpdateCheckStatus status;
+    QString message;
+  };
+  const QString base = primary->baseUrl();
+  const Case cases[] = {
+      {"newer build", manifest(6, packageUrl()), UpdateCheckStatus::updateAvailable,
+       QStringLiteral("Yeni sürüm v2.0.0 hazır")},
+      {"same build", manifest(5, packageUrl()), UpdateCheckStatus::upToDate,
+       QStringLiteral("Uygulama güncel (v1.4.0)")},
+      {"older build", manifest(4, packageUrl()), UpdateCheckStatus::upToDate,
+       QStringLiteral("Uygulama güncel (v1.4.0)")},
+      {"plain http", manifest(6, QStringLiteral("http://127.0.0.1:%1/p.zip").arg(allowedPort)),
+       UpdateCheckStatus::error, QStringLiteral("Güvenlik hatası: Geçersiz indirme adresi.")},
+      {"other host", manifest(6, QStringLiteral("https://indir.example.com/p.zip")), UpdateCheckStatus::error,
+       QStringLiteral("Güvenlik hatası: Geçersiz indirme adresi.")},
+      {"port 8443", manifest(6, QStringLiteral("https://127.0.0.1:8443/p.zip")), UpdateCheckStatus::error,
+       QStringLiteral("Güvenlik hatası: Geçersiz indirme adresi.")},
+      {"no package", manifest(6, QString()), UpdateCheckStatus::error,
+       QStringLiteral("Bu platform için indirme paketi bulunamadı.")},
+      {"code of the wrong kind", R"({"surum":"2.0.0","kod":"6"})", UpdateCheckStatus::error,
+       QStringLiteral("Güncelleme denetlenemedi")},
+      {"malformed JSON", R"({"surum":)", UpdateCheckStatus::error,
+       QStringLiteral("Güncelleme denetlenemedi")},
+  };
+  ASSERT_NE(allowedPort, 8443);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    serveSigned(*primary, c.body);
+    UpdateService fresh(makeSecureUpdateKeyStore());
+    const auto update = QCoro::waitFor(fresh.checkForUpdate(true));
+    EXPECT_EQ(fresh.checkStatus(), c.status);
+    EXPECT_EQ(fresh.statusMessage(), c.message);
+    EXPECT_EQ(update.has_value(), c.status == UpdateCheckStatus::updateAvailable);
+    EXPECT_EQ(fresh.availableUpdate(), update);
+  }
+  EXPECT_EQ(fallback->totalHits(), 0);
+  const QByteArray headers = primary->lastRequestHeaders(QStringLiteral("/indir/surum.json")).toLower();
+  EXPECT_TRUE(headers.contains("cache-control: no-cache")) << headers.constData();
+  EXPECT_TRUE(
+      primary->lastRequestHeaders(QStringLiteral("/indir/surum.json.sig")).toLower().contains("no-cache"));
+}
+
+TEST_F(UpdateServiceTest, AvailableUpdateCarriesManifestAndArtifact) {
+  serveSigned(*primary, manifest(6, QStringLiteral("  ") + packageUrl()));
+  const auto update = QCoro::waitFor(service.checkForUpdate(true));
+  ASSERT_TRUE(update.has_value());
+  EXPECT_EQ(update->manifest.surum, QStringLiteral("2.0.0"));
+  EXPECT_EQ(update->manifest.kod, 6);
+  EXPECT_EQ(update->manifest.notlar, (QStringList{QStringLiteral("Hızlı"), QStringLiteral("3")}));
+  EXPECT_EQ(update->artifact.sha256, QStringLiteral("ab"));
+  EXPECT_TRUE(stored(kLastCheck).has_value());
+}
+
+TEST_F(UpdateServiceTest, ManifestThatDoesNotVerifyIsNeverParsed) {
+  const test::TestSigningKey stranger;
+  const QByteArray good = manifest(6, packageUrl());
+  QByteArray tampered = good;
+  tampered[tampered.indexOf("2.0.0")] = '3';
+  struct Case {
+    const char* name;
+    QByteArray served;
+    QString signature;
+  };
+  const Case cases[] = {
+      {"one byte changed after signing", tampered, publisher().signBase64(good)},
+      {"signed with another key", good, stranger.signBase64(good)},
+      {"signature not base64", good, QStringLiteral("%%%")},
+      {"signature too short", good, QString::fromLatin1(QByteArray(63, 'x').toBase64())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    primary->route(QStringLiteral("/indir/surum.json"), {200, c.served, "application/json", true});
+    primary->route(QStringLiteral("/indir/surum.json.sig"), {200, c.signature.toLatin1(), {}, true});
+    EXPECT_FALSE(QCoro::waitFor(service.checkForUpdate(true)).has_value());
+    EXPECT_EQ(service.checkStatus(), UpdateCheckStatus::error);
+    EXPECT_EQ(service.statusMessage(), QStringLiteral("Güvenlik hatası: Sürüm imzası doğrulanamadı!"));
+    EXPECT_FALSE(stored(kLastCheck).has_value()) << "nothing is written for an unverified manifest";
+  }
+}
+
+TEST_F(UpdateServiceTest, SignatureMissingOnBothEndpointsReportsManifestStatus) {
+  for (auto* server : {primary.get(), fallback.get()}) {
+    server->route(QStringLiteral("/indir/surum.json"), {200, manifest(6, packageUrl()), {}, true});
+  }
+  QCoro::waitFor(service.checkForUpdate(true));
+  EXPECT_EQ(service.checkStatus(), UpdateCheckStatus::error);
+  EXPECT_EQ(service.statusMessage(), QStringLiteral("Sunucuya ulaşılamadı (200)"));
+  EXPECT_EQ(fallback->hits(QStringLiteral("/indir/surum.json.sig")), 1);
+}
+
+TEST_F(UpdateServiceTest, NoAnswerFromAnyEndpoint) {
+  primary = std::make_unique<TestHttpsServer>(tls());
+  const QString closed = primary->baseUrl();
+  primary.reset();  // the port is now closed
+  UpdateEnvironment environment = UpdateEnvironment::current();
+  environment.primaryEndpoint = closed;
+  environment.fallbackEndpoint = closed;
+  overrideUpdateEnvironmentForTesting(environment);
+  QCoro::waitFor(service.checkForUpdate(true));
+  EXPECT_EQ(service.checkStatus(), UpdateCheckStatus::error);
+  EXPECT_EQ(service.statusMessage(), QStringLiteral("Güncelleme sunucusuna ulaşılamadı."));
+}
+
+TEST_F(UpdateServiceTest, SilentPrimaryTimesOutAndFallbackAnswers) {
+  primary = std::make_unique<TestHttpsServer>(tls(), /*silent=*/true);
+  timeout = std::chrono::milliseconds{1500};
+  allowedPort = fallback->port();
+  applyEnvironment();
+  serveSigned(*fallback, manifest(6, fallback->baseUrl() + QStringLiteral("/indir/paket.zip"), "2.1.0"));
+  const auto update = QCoro::waitFor(service.checkForUpdate(true));
+  ASSERT_TRUE(update.has_value()) << service.statusMessage().toStdString();
+  EXPECT_EQ(update->manifest.surum, QStringLiteral("2.1.0"));
+}
+
+TEST_F(UpdateServiceTest, RunningBuildAboveThousandComparesByLastThreeDigits) {
+  platform = PlatformVersion{QStringLiteral("3.0.0"), QStringLiteral("2007")};
+  applyEnvironment();
+  serveSigned(*primary, manifest(7, packageUrl()));
+  EXPECT_FALSE(QCoro::waitFor(service.checkForUpdate(true)).has_value());
+  EXPECT_EQ(service.currentBuild(), 7);
+  EXPECT_EQ(service.statusMessage(), QStringLiteral("Uygulama güncel (v3.0.0)"));
+  serveSigned(*primary, manifest(8, packageUrl()));
+  EXPECT_TRUE(QCoro::waitFor(service.checkForUpdate(true)).has_value());
+}
+
+TEST_F(UpdateServiceTest, InitializeKeepsDefaultsWhenPlatformCannotTell) {
+  platform.reset();
+  applyEnvironment();
+  QCoro::waitFor(service.initialize());
+  EXPECT_FALSE(service.isInitialized());
+  EXPECT_EQ(service.currentVersion(), QStringLiteral("1.0.0"));
+  EXPECT_EQ(service.currentBuild(), 1);
+}
+
+TEST_F(UpdateServiceTest, AutomaticCheckSkipRules) {
+  struct Case {
+    const char* name;
+    QString key;
+    QString value;
+    bool checks;
+  };
+  const auto now = QDateTime::currentDateTime();
+  const Case cases[] = {
+      {"nothing stored", {}, {}, true},
+      {"auto-check off", kAutoCheck, QStringLiteral("0"), false},
+      {"auto-check true", kAutoCheck, QStringLiteral("true"), true},
+      {"snoozed until tomorrow", kSnooze, now.addDays(1).toString(Qt::ISODateWithMs), false},
+      {"snooze over", kSnooze, now.addSecs(-60).toString(Qt::ISODateWithMs), true},
+      {"snooze unreadable", kSnooze, QStringLiteral("yarın"), true},
+      {"checked 23 hours ago", kLastCheck, now.addSecs(-23 * 3600).toString(Qt::ISODateWithMs), false},
+      {"checked 23 hours ago, microseconds", kLastCheck,
+       now.addSecs(-23 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("123"),
+       false},
+      {"checked 25 hours ago", kLastCheck, now.addSecs(-25 * 3600).toString(Qt::ISODateWithMs), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // fresh servers and a clean store per case
+    serveSigned(*primary, manifest(5, packageUrl()));
+    if (!c.key.isEmpty()) QCoro::waitFor(store.writeKey(c.key, c.value));
+    UpdateService fresh(makeSecureUpdateKeyStore());
+    QCoro::waitFor(fresh.checkForUpdate(false));
+    EXPECT_EQ(primary->totalHits() > 0, c.checks);
+    EXPECT_EQ(fresh.checkStatus(), c.checks ? UpdateCheckStatus::upToDate : UpdateCheckStatus::idle);
+    QCoro::waitFor(fresh.checkForUpdate(true));  // "Şimdi Denetle" always checks
+    EXPECT_EQ(fresh.checkStatus(), UpdateCheckStatus::upToDate);
+  }
+}
+
+TEST_F(UpdateServiceTest, AvailableUpdateLifecycleAndNotifications) {
+  int updateSignals = 0;
+  int statusSignals = 0;
+  QObject::connect(&service, &UpdateService::availableUpdateChanged, [&] { ++updateSignals; });
+  QObject::connect(&service, &UpdateService::checkStatusChanged, [&] { ++statusSignals; });
+
+  serveSigned(*primary, manifest(6, packageUrl()));
+  ASSERT_TRUE(QCoro::waitFor(service.checkForUpdate(true)).has_value());
+  EXPECT_EQ(updateSignals, 1);
+  EXPECT_EQ(statusSignals, 2);  // checking, updateAvailable
+
+  primary->route(QStringLiteral("/indir/surum.json.sig"), {404, {}, {}, true});
+  QCoro::waitFor(service.checkForUpdate(true));
+  EXPECT_TRUE(service.availableUpdate().has_value()) << "a failed check keeps the update";
+
+  QCoro::waitFor(service.snoozeUpdate());
+  EXPECT_FALSE(service.availableUpdate().has_value());
+  EXPECT_TRUE(QCoro::waitFor(service.isSnoozed()));
+  EXPECT_EQ(updateSignals, 2);
+
+  serveSigned(*primary, manifest(6, packageUrl()));
+  ASSERT_TRUE(QCoro::waitFor(service.checkForUpdate(true)).has_value());
+  serveSigned(*primary, manifest(5, packageUrl()));
+  QCoro::waitFor(service.checkForUpdate(true));
+  EXPECT_FALSE(service.availableUpdate().has_value()) << "a current build clears the banner";
+  EXPECT_EQ(service.property("statusMessage").toString(), service.statusMessage());
+}
+
+TEST_F(UpdateServiceTest, AutoCheckSettingIsStoredAsOneOrZero) {
+  EXPECT_TRUE(QCoro::waitFor(service.isAutoCheckEnabled()));
+  QCoro::waitFor(service.setAutoCheckEnabled(false));
+  EXPECT_EQ(stored(kAutoCheck), QStringLiteral("0"));
+  EXPECT_FALSE(QCoro::waitFor(service.isAutoCheckEnabled()));
+  QCoro::waitFor(service.setAutoCheckEnabled(true));
+  EXPECT_EQ(stored(kAutoCheck), QStringLiteral("1"));
+  EXPECT_TRUE(QCoro::waitFor(service.isAutoCheckEnabled()));
+}
+
+}  // namespace
+}  // namespace plivan
