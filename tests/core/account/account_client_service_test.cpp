@@ -3,7 +3,7 @@
 #include "account_test_server.h"
 #include "core/account/account_exception.h"
 #include "plivan_build_config.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QNetworkAccessManager>
 
@@ -12,6 +12,11 @@
 
 #include <functional>
 #include <typeindex>
+
+// Readable failure output for Qt text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace plivan {
 namespace {
@@ -47,7 +52,7 @@ TEST_F(AccountClientServiceTest, EveryEndpointSendsItsWireForm) {
        "/v1/hesap/kayit",
        {201, R"({"hesap_id":"h","oturum_belirteci":"t"})", {}},
        [](auto& c) {
-         test::waitFor(c.registerAccount(q(" Usta@X.com "), q("gs"), q(" kasa_1 "), q("w"), q(" oz ")));
+         test::runTask(c.registerAccount(q(" Usta@X.com "), q("gs"), q(" kasa_1 "), q("w"), q(" oz ")));
        },
        nullptr,
        R"({"eposta":"usta@x.com","giris_gizlisi":"gs","kasa_id":"kasa_1","sarili_anahtar":"w","kasa_belirtec_ozeti":"oz","cihaz_adi":"Plivan İstemcisi"})"},
@@ -55,39 +60,39 @@ TEST_F(AccountClientServiceTest, EveryEndpointSendsItsWireForm) {
        "/v1/hesap/kayit",
        {201, "{}", {}},
        [](auto& c) {
-         test::waitFor(c.registerAccount(q("a@b.c"), q("gs"), q("k"), q("w"), q("oz"), q("ks")));
+         test::runTask(c.registerAccount(q("a@b.c"), q("gs"), q("k"), q("w"), q("oz"), q("ks")));
        },
        nullptr,
        R"({"eposta":"a@b.c","giris_gizlisi":"gs","kasa_id":"k","sarili_anahtar":"w","kurtarma_sarili":"ks","kasa_belirtec_ozeti":"oz","cihaz_adi":"Plivan İstemcisi"})"},
       {"POST",
        "/v1/hesap/giris",
        {200, ok, {}},
-       [](auto& c) { test::waitFor(c.login(q("A@B.C"), q("gs"))); },
+       [](auto& c) { test::runTask(c.login(q("A@B.C"), q("gs"))); },
        nullptr,
        R"({"eposta":"a@b.c","giris_gizlisi":"gs","cihaz_adi":"Plivan İstemcisi"})"},
       {"POST",
        "/v1/hesap/eposta-dogrulama-iste",
        {200, ok, {}},
-       [](auto& c) { test::waitFor(c.requestEmailVerification(q("tok"))); },
+       [](auto& c) { test::runTask(c.requestEmailVerification(q("tok"))); },
        "tok",
        ""},
       {"POST",
        "/v1/hesap/eposta-dogrula",
        {200, ok, {}},
-       [](auto& c) { test::waitFor(c.verifyEmail(q(" 123456 "), q("tok"))); },
+       [](auto& c) { test::runTask(c.verifyEmail(q(" 123456 "), q("tok"))); },
        "tok",
        R"({"kod":"123456"})"},
       {"POST",
        "/v1/hesap/sifre-sifirla-iste",
        {200, ok, {}},
-       [](auto& c) { test::waitFor(c.requestPasswordReset(q(" A@B.C"))); },
+       [](auto& c) { test::runTask(c.requestPasswordReset(q(" A@B.C"))); },
        nullptr,
        R"({"eposta":"a@b.c"})"},
       {"POST",
        "/v1/hesap/sifre-sifirla-dogrula",
        {200, R"({"sifirlama_belirteci":"r"})", {}},
        [](auto& c) {
-         const auto answer = test::waitFor(c.verifyPasswordResetCode(q("A@B.C "), q(" 654321")));
+         const auto answer = test::runTask(c.verifyPasswordResetCode(q("A@B.C "), q(" 654321")));
          EXPECT_EQ(answer.token, q("r"));
          EXPECT_EQ(answer.kasaId, std::nullopt);
        },
@@ -97,7 +102,7 @@ TEST_F(AccountClientServiceTest, EveryEndpointSendsItsWireForm) {
        "/v1/hesap/sifre-sifirla-anahtar",
        {200, R"({"anahtar":"AA==","kasa_id":null})", {}},
        [](auto& c) {
-         const auto answer = test::waitFor(c.getKeyEscrowForReset(q(" r ")));
+         const auto answer = test::runTask(c.getKeyEscrowForReset(q(" r ")));
          ASSERT_TRUE(answer.has_value());
          EXPECT_EQ(answer->anahtar, q("AA=="));
          EXPECT_EQ(answer->kasaId, std::nullopt);
@@ -108,7 +113,7 @@ TEST_F(AccountClientServiceTest, EveryEndpointSendsItsWireForm) {
        "/v1/hesap/kurtarma-hazirla",
        {200, R"({"kasa_id":"k","kurtarma_sarili":"ks"})", {}},
        [](auto& c) {
-         const auto answer = test::waitFor(c.prepareRecovery(q("A@B.C")));
+         const auto answer = test::runTask(c.prepareRecovery(q("A@B.C")));
          EXPECT_EQ(answer.kasaId, q("k"));
          EXPECT_EQ(answer.kurtarmaSarili, q("ks"));
        },
@@ -117,14 +122,14 @@ TEST_F(AccountClientServiceTest, EveryEndpointSendsItsWireForm) {
       {"POST",
        "/v1/hesap/sifre-sifirla-uygula",
        {200, ok, {}},
-       [](auto& c) { test::waitFor(c.applyPasswordReset(q(" r "), q("yg"), q("yw"), q("anahtar_korunur"))); },
+       [](auto& c) { test::runTask(c.applyPasswordReset(q(" r "), q("yg"), q("yw"), q("anahtar_korunur"))); },
        nullptr,
        R"({"sifirlama_belirteci":"r","yeni_giris_gizlisi":"yg","yeni_sarili_anahtar":"yw","mod":"anahtar_korunur"})"},
       {"POST",
        "/v1/hesap/sifre-sifirla-uygula",
        {200, ok, {}},
        [](auto& c) {
-         test::waitFor(
+         test::runTask(
              c.applyPasswordReset(q("r"), q("yg"), q("yw"), q("yeni_kasa"), true, q(" k2 "), q(" o2 ")));
        },
        nullptr,
@@ -132,37 +137,37 @@ TEST_F(AccountClientServiceTest, EveryEndpointSendsItsWireForm) {
       {"POST",
        "/v1/hesap/sifre-degistir",
        {200, ok, {}},
-       [](auto& c) { test::waitFor(c.changePassword(q("eg"), q("tok"), q("yg"), q("yw"))); },
+       [](auto& c) { test::runTask(c.changePassword(q("eg"), q("tok"), q("yg"), q("yw"))); },
        "tok",
        R"({"eski_giris_gizlisi":"eg","yeni_giris_gizlisi":"yg","yeni_sarili_anahtar":"yw"})"},
       {"POST",
        "/v1/hesap/kurtarma-ayarla",
        {200, ok, {}},
-       [](auto& c) { test::waitFor(c.setRecovery(q("ks"), q("kg"), q("tok"))); },
+       [](auto& c) { test::runTask(c.setRecovery(q("ks"), q("kg"), q("tok"))); },
        "tok",
        R"({"kurtarma_sarili":"ks","kurtarma_gizlisi":"kg"})"},
       {"POST",
        "/v1/hesap/anahtar-emaneti",
        {200, ok, {}},
-       [](auto& c) { test::waitFor(c.uploadKeyEscrow(q(" AAAA= "), q("tok"))); },
+       [](auto& c) { test::runTask(c.uploadKeyEscrow(q(" AAAA= "), q("tok"))); },
        "tok",
        R"({"anahtar":"AAAA="})"},
       {"DELETE",
        "/v1/hesap/anahtar-emaneti",
        {200, ok, {}},
-       [](auto& c) { test::waitFor(c.deleteKeyEscrow(q("tok"))); },
+       [](auto& c) { test::runTask(c.deleteKeyEscrow(q("tok"))); },
        "tok",
        ""},
       {"POST",
        "/v1/hesap/cikis",
        {200, ok, {}},
-       [](auto& c) { test::waitFor(c.logout(q("tok"))); },
+       [](auto& c) { test::runTask(c.logout(q("tok"))); },
        "tok",
        ""},
       {"DELETE",
        "/v1/hesap",
        {200, ok, {}},
-       [](auto& c) { test::waitFor(c.deleteAccount(q("gs"), q("tok"))); },
+       [](auto& c) { test::runTask(c.deleteAccount(q("gs"), q("tok"))); },
        "tok",
        R"({"giris_gizlisi":"gs"})"},
   };
@@ -349,7 +354,7 @@ TEST_F(AccountClientServiceTest, ErrorAnswersRaiseTheirExceptionAndText) {
     // Registration expects 201, every other call 200.
     server.queueAnswer(q("/v1/hesap/kayit"), CannedAnswer{c.status, c.body, c.headers});
     try {
-      test::waitFor(client.registerAccount(q("a@b.c"), q("gs"), q("k"), q("w"), q("o")));
+      test::runTask(client.registerAccount(q("a@b.c"), q("gs"), q("k"), q("w"), q("o")));
       ADD_FAILURE() << "no exception";
     } catch (const AccountException& e) {
       EXPECT_EQ(std::type_index(typeid(e)), c.type);
@@ -376,10 +381,10 @@ TEST_F(AccountClientServiceTest, KeyEscrowForResetIsAbsentWhenTheServiceHasNone)
   for (const auto& c : cases) {
     server.queueAnswer(q("/v1/hesap/sifre-sifirla-anahtar"), CannedAnswer{c.status, c.body, {}});
     if (c.throws) {
-      EXPECT_THROW(test::waitFor(client.getKeyEscrowForReset(q("r"))), AccountException)
+      EXPECT_THROW(test::runTask(client.getKeyEscrowForReset(q("r"))), AccountException)
           << c.body.toStdString();
     } else {
-      EXPECT_EQ(test::waitFor(client.getKeyEscrowForReset(q("r"))), std::nullopt) << c.body.toStdString();
+      EXPECT_EQ(test::runTask(client.getKeyEscrowForReset(q("r"))), std::nullopt) << c.body.toStdString();
     }
   }
 }
@@ -387,7 +392,7 @@ TEST_F(AccountClientServiceTest, KeyEscrowForResetIsAbsentWhenTheServiceHasNone)
 TEST_F(AccountClientServiceTest, MissingRequiredAnswerKeyIsATypeError) {
   server.queueAnswer(q("/v1/hesap/kurtarma-hazirla"), CannedAnswer{200, R"({"kasa_id":7})", {}});
   try {
-    test::waitFor(client.prepareRecovery(q("a@b.c")));
+    test::runTask(client.prepareRecovery(q("a@b.c")));
     ADD_FAILURE();
   } catch (const FormatError& e) {
     EXPECT_TRUE(accountErrorText(e).startsWith(q("İşlem sırasında bir hata oluştu: ")));
@@ -398,7 +403,7 @@ TEST_F(AccountClientServiceTest, BaseUrlIsNormalisedAndCustomOnlyForTests) {
   EXPECT_EQ(AccountClientService::normalizeBaseUrl(q("  https://x.test/api/// ")), q("https://x.test/api"));
   AccountClientService slashes(server.baseUrl() + q("///"), &network);
   server.queueAnswer(q("/v1/hesap/cikis"), CannedAnswer{200, "{}", {}});
-  test::waitFor(slashes.logout(q("tok")));
+  test::runTask(slashes.logout(q("tok")));
   EXPECT_EQ(server.requests().back().path, q("/v1/hesap/cikis"));
 
   const QString primary = AccountClientService::normalizeBaseUrl(q(build::kPrimaryEndpoint));
@@ -435,7 +440,7 @@ TEST_F(AccountClientServiceTest, TransportFailuresBecomeNetworkExceptions) {
   };
   for (const auto& c : cases) {
     try {
-      test::waitFor(c.service->login(q("a@b.c"), q("gs")));
+      test::runTask(c.service->login(q("a@b.c"), q("gs")));
       ADD_FAILURE() << c.message.toStdString();
     } catch (const NetworkException& e) {
       EXPECT_TRUE(e.message().startsWith(c.message)) << e.message().toStdString();

@@ -8,8 +8,8 @@
 
 namespace plivan::test {
 
-// QCoro::waitFor (0.8) never leaves its event loop when the task throws; this one hands the
-// exception back to the test.
+// Runs a task to its end in a nested event loop. QCoro::waitFor (0.8) never leaves its event loop when the
+// task throws; this one hands the exception back to the test.
 namespace detail {
 template <typename T>
 QCoro::Task<void> settle(QCoro::Task<T> task, std::optional<T>& value, std::exception_ptr& error) {
@@ -30,7 +30,7 @@ inline QCoro::Task<void> settle(QCoro::Task<void> task, std::exception_ptr& erro
 }  // namespace detail
 
 template <typename T>
-T waitFor(QCoro::Task<T>&& task) {
+T runTask(QCoro::Task<T>&& task) {
   std::exception_ptr error;
   if constexpr (std::is_void_v<T>) {
     QCoro::waitFor(detail::settle(std::move(task), error));
