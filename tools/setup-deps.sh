@@ -14,7 +14,7 @@ packages=(
   libzip-dev zlib1g-dev libqrencode-dev nlohmann-json3-dev
   # tests, benchmarks, tools for checking outputs
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils xvfb xauth argon2
+  poppler-utils xvfb xauth argon2 dbus-daemon gnome-keyring
 )
 
 missing=()
