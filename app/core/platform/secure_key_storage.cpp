@@ -51,6 +51,13 @@ void memoryDelete(const QString& name) {
   store.values.remove(name);
 }
 
+// The job finishes inside its own signal, so it is released later, never on the spot.
+struct LaterDeleter {
+  void operator()(QObject* object) const { object->deleteLater(); }
+};
+template <typename Job>
+using JobPtr = std::unique_ptr<Job, LaterDeleter>;
+
 // Starts the job and waits for it; true when the platform store carried out the operation.
 QCoro::Task<bool> runJob(QKeychain::Job* job) {
   job->setAutoDelete(false);
@@ -69,7 +76,7 @@ QCoro::Task<std::optional<QString>> SecureKeyStorage::readKey(QString name) {
   // A value in memory is the result of a write the platform store did not take, so it is newer
   // than whatever the platform store still holds under that name.
   if (auto kept = memoryRead(name); kept || isolated()) co_return kept;
-  std::unique_ptr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(serviceName()));
+  const JobPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(serviceName()));
   job->setKey(name);
   if (co_await runJob(job.get())) co_return job->textData();
   if (job->error() != QKeychain::EntryNotFound) {
@@ -83,7 +90,7 @@ QCoro::Task<void> SecureKeyStorage::writeKey(QString name, QString value) {
     memoryWrite(name, value);
     co_return;
   }
-  std::unique_ptr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(serviceName()));
+  const JobPtr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(serviceName()));
   job->setKey(name);
   job->setTextData(value);
   if (co_await runJob(job.get())) {
@@ -97,7 +104,7 @@ QCoro::Task<void> SecureKeyStorage::writeKey(QString name, QString value) {
 QCoro::Task<void> SecureKeyStorage::deleteKey(QString name) {
   memoryDelete(name);
   if (isolated()) co_return;
-  std::unique_ptr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(serviceName()));
+  const JobPtr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(serviceName()));
   job->setKey(name);
   if (!co_await runJob(job.get()) && job->error() != QKeychain::EntryNotFound) {
     qCDebug(lcKeyStore) << "platform store delete failed, removed from memory:" << job->error();

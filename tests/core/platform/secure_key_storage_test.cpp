@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -68,6 +70,54 @@ TEST(SecureKeyStorageTest, IsolatedValueIsGoneAfterRestart) {
     ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
   }
+}
+
+// With a real Secret Service (gnome-keyring on a private D-Bus session) values live in the platform
+// store: a later process reads what an earlier one wrote, and a delete removes it there.
+TEST(SecureKeyStorageTest, PlatformStoreKeepsValuesAcrossProcesses) {
+  const QString step = qEnvironmentVariable("PLIVAN_KEYSTORE_PLATFORM_STEP");
+  const QString name = QStringLiteral("plivan_test_platform");
+  const QString value = QStringLiteral("değer-ş 1");
+  if (!step.isEmpty()) {
+    PlatformEnv env;
+    SecureKeyStorage store;
+    if (step == QStringLiteral("write")) {
+      QCoro::waitFor(store.writeKey(name, value));
+    } else if (step == QStringLiteral("read")) {
+      ASSERT_EQ(QCoro::waitFor(store.readKey(name)), value);
+      QCoro::waitFor(store.deleteKey(name));
+    } else {
+      ASSERT_EQ(QCoro::waitFor(store.readKey(name)), std::nullopt);
+    }
+    return;
+  }
+  if (QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty()) {
+    GTEST_SKIP() << "dbus-run-session and gnome-keyring-daemon are needed";
+  }
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString self = QCoreApplication::applicationFilePath();
+  const QString filter =
+      QStringLiteral(" --gtest_filter=SecureKeyStorageTest.PlatformStoreKeepsValuesAcrossProcesses");
+  const QString script =
+      QStringLiteral(
+          "echo -n plivan | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null && ") +
+      QStringLiteral(
+          "PLIVAN_KEYSTORE_PLATFORM_STEP=write '%1'%2 && PLIVAN_KEYSTORE_PLATFORM_STEP=read '%1'%2 && ")
+          .arg(self, filter) +
+      QStringLiteral("PLIVAN_KEYSTORE_PLATFORM_STEP=gone '%1'%2").arg(self, filter);
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), home.path());
+  env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+  QProcess session;
+  session.setProcessEnvironment(env);
+  session.setProcessChannelMode(QProcess::MergedChannels);
+  session.start(QStringLiteral("dbus-run-session"),
+                {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+  ASSERT_TRUE(session.waitForFinished(60000));
+  EXPECT_EQ(session.exitCode(), 0) << session.readAll().toStdString();
 }
 
 }  // namespace
