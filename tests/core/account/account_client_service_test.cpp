@@ -3,7 +3,7 @@
 #include "account_test_server.h"
 #include "core/account/account_exception.h"
 #include "plivan_build_config.h"
-#include "run_task.h"
+#include "support/run_task.h"
 
 #include <QNetworkAccessManager>
 

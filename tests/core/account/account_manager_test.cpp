@@ -2,7 +2,7 @@
 
 #include "account_test_server.h"
 #include "core/account/account_exception.h"
-#include "run_task.h"
+#include "support/run_task.h"
 
 #include <QMutex>
 #include <QNetworkAccessManager>

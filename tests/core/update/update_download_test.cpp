@@ -1,6 +1,6 @@
+#include "support/run_task.h"
 #include "test_zip.h"
 #include "update_test_fixture.h"
-#include "wait_for.h"
 
 #include "core/errors.h"
 #include "core/update/update_downloader.h"
@@ -45,7 +45,7 @@ class UpdateDownloadTest : public test::UpdateServerFixture {
 
   QString download(const QString& expected, const QString& address,
                    std::vector<Progress>* progress = nullptr) {
-    return test::waitFor(downloader.downloadWithVerification(
+    return test::runTask(downloader.downloadWithVerification(
         target(), expected,
         [progress](double fraction, qint64 received, qint64 total) {
           if (progress) progress->push_back({fraction, received, total});

@@ -1,5 +1,5 @@
+#include "support/run_task.h"
 #include "test_zip.h"
-#include "wait_for.h"
 
 #include "core/errors.h"
 #include "core/update/update_errors.h"
@@ -45,7 +45,7 @@ class ExtractZipTest : public ::testing::Test {
 
 TEST_F(ExtractZipTest, CleanPackageExtractsEveryEntry) {
   const QByteArray binary("\x00\x01\xFFPE", 5);
-  test::waitFor(WindowsInstaller::extractZip(zip({{"Plivan/", {}},
+  test::runTask(WindowsInstaller::extractZip(zip({{"Plivan/", {}},
                                                   {"Plivan/Plivan.exe", binary},
                                                   {"Plivan/data/flutter_assets/font.ttf", "font"},
                                                   {"Plivan/empty.txt", {}},
@@ -86,7 +86,7 @@ TEST_F(ExtractZipTest, UnsafeNamesAreRefusedWithTheirReason) {
     SCOPED_TRACE(c.name);
     const QString path = zip({{"once.txt", "first"}, {c.name, "evil"}, {"sonra.txt", "after"}});
     try {
-      test::waitFor(WindowsInstaller::extractZip(path, target));
+      test::runTask(WindowsInstaller::extractZip(path, target));
       ADD_FAILURE() << "extracted an unsafe name";
     } catch (const FormatError& e) {
       EXPECT_EQ(e.message(), c.message + QString::fromStdString(c.name));
@@ -102,7 +102,7 @@ TEST_F(ExtractZipTest, UnsafeNamesAreRefusedWithTheirReason) {
 TEST_F(ExtractZipTest, MissingOrBrokenArchive) {
   const QString missing = temp.filePath(QStringLiteral("yok.zip"));
   try {
-    test::waitFor(WindowsInstaller::extractZip(missing, target));
+    test::runTask(WindowsInstaller::extractZip(missing, target));
     ADD_FAILURE() << "no error for a missing zip";
   } catch (const UpdateFileSystemError& e) {
     EXPECT_EQ(e.message(), QStringLiteral("Zip dosyası bulunamadı: ") + missing);
@@ -112,7 +112,7 @@ TEST_F(ExtractZipTest, MissingOrBrokenArchive) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("PK\x03\x04 not really a zip");
   file.close();
-  EXPECT_THROW(test::waitFor(WindowsInstaller::extractZip(broken, target)), FormatError);
+  EXPECT_THROW(test::runTask(WindowsInstaller::extractZip(broken, target)), FormatError);
 }
 
 TEST(WorkFolderTest, ReleaseNameMustNotNameAPath) {
