@@ -1,0 +1,230 @@
+#include "core/file_import/parsers/stl_parser.h"
+
+#include "core/file_import/parsers/fixed_decimal.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace plivan {
+
+namespace {
+
+constexpr double kInfillRatio = 0.2;
+constexpr double kOversizeMm = 1000;
+
+// Running volume sum and bounding box; a NaN coordinate makes its bound NaN for good.
+struct MeshAccumulator {
+  double sum = 0;
+  long long triangles = 0;
+  double min[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::infinity()};
+  double max[3] = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity()};
+
+  static double lower(double bound, double v) { return (v < bound || v != v) ? v : bound; }
+  static double upper(double bound, double v) { return (v > bound || v != v) ? v : bound; }
+
+  void add(const double* a, const double* b, const double* c) {
+    sum += a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+           a[2] * (b[0] * c[1] - b[1] * c[0]);
+    for (int axis = 0; axis < 3; ++axis) {
+      min[axis] = lower(lower(lower(min[axis], a[axis]), b[axis]), c[axis]);
+      max[axis] = upper(upper(upper(max[axis], a[axis]), b[axis]), c[axis]);
+    }
+    ++triangles;
+  }
+
+  std::optional<StlGeometryResult> result() const {
+    if (triangles == 0) return std::nullopt;
+    StlGeometryResult r;
+    r.volumeMm3 = std::fabs(sum) / 6;
+    r.volumeCm3 = r.volumeMm3 / 1000;
+    r.triangleCount = triangles;
+    r.widthMm = max[0] - min[0];
+    r.depthMm = max[1] - min[1];
+    r.heightMm = max[2] - min[2];
+    r.isOversized = r.widthMm > kOversizeMm || r.depthMm > kOversizeMm || r.heightMm > kOversizeMm;
+    return r;
+  }
+};
+
+uint32_t declaredCount(QByteArrayView bytes) {
+  uint32_t count = 0;
+  for (int i = 0; i < 4; ++i) count |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[80 + i])) << (8 * i);
+  return count;
+}
+
+float readFloat(const char* p) {
+  uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<uint8_t>(p[i])) << (8 * i);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// A number as the ASCII form writes it; anything else counts as 0.
+double parseNumber(const char* begin, const char* end) {
+  if (begin != end && *begin == '+') ++begin;
+  double value = 0;
+  const auto [ptr, error] = std::from_chars(begin, end, value);
+  if (error != std::errc() || ptr != end) return 0;
+  return value;
+}
+
+// Reads "vertex x y z" (with optional further parts) from one trimmed line; false when the line
+// has fewer than four parts.
+bool readVertex(const char* p, const char* end, double* out) {
+  while (p < end && !isSpace(*p)) ++p;  // the keyword itself
+  const char* parts[3][2];
+  int found = 0;
+  while (p < end && found < 3) {
+    while (p < end && isSpace(*p)) ++p;
+    if (p == end) break;
+    const char* start = p;
+    while (p < end && !isSpace(*p)) ++p;
+    parts[found][0] = start;
+    parts[found][1] = p;
+    ++found;
+  }
+  if (found < 3) return false;
+  for (int i = 0; i < 3; ++i) out[i] = parseNumber(parts[i][0], parts[i][1]);
+  return true;
+}
+
+}  // namespace
+
+bool StlParser::isBinaryStl(QByteArrayView bytes) {
+  if (bytes.size() < 84) return false;
+  if (static_cast<unsigned long long>(bytes.size()) == 84ULL + 50ULL * declaredCount(bytes)) return true;
+  QByteArrayView header = bytes.first(80);
+  qsizetype start = 0;
+  while (start < header.size() && (isSpace(header[start]) || header[start] == '\n')) ++start;
+  const bool solid = header.sliced(start).startsWith("solid");
+  const bool zeroInHead = bytes.first(std::min<qsizetype>(512, bytes.size())).contains('\0');
+  if (solid && !zeroInHead) return false;
+  return bytes.contains('\0');
+}
+
+std::optional<StlGeometryResult> StlParser::readBinary(QByteArrayView bytes) {
+  MeshAccumulator mesh;
+  if (bytes.size() < 84) return std::nullopt;
+  const uint32_t count = declaredCount(bytes);
+  const unsigned long long available = static_cast<unsigned long long>(bytes.size() - 84) / 50;
+  const unsigned long long n = std::min<unsigned long long>(count, available);
+  const char* p = bytes.data() + 84;
+  for (unsigned long long t = 0; t < n; ++t, p += 50) {
+    double v[9];
+    for (int i = 0; i < 9; ++i) v[i] = readFloat(p + 12 + 4 * i);
+    mesh.add(v, v + 3, v + 6);
+  }
+  return mesh.result();
+}
+
+std::optional<StlGeometryResult> StlParser::readAscii(QByteArrayView bytes) {
+  MeshAccumulator mesh;
+  double vertices[9];
+  int collected = 0;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (lineEnd == nullptr) lineEnd = end;
+    const char* b = p;
+    const char* e = lineEnd;
+    while (b < e && isSpace(*b)) ++b;
+    while (e > b && isSpace(e[-1])) --e;
+    if (e - b >= 6 && std::memcmp(b, "vertex", 6) == 0 && readVertex(b, e, vertices + 3 * collected)) {
+      if (++collected == 3) {
+        mesh.add(vertices, vertices + 3, vertices + 6);
+        collected = 0;
+      }
+    }
+    p = lineEnd + 1;
+  }
+  return mesh.result();
+}
+
+ImportedPrintData StlParser::parseBytes(QByteArrayView bytes, const QString& fileName) {
+  if (bytes.size() <= 83) {
+    return ImportedPrintData::empty(fileName, QStringLiteral("Bozuk veya çok kısa STL dosyası."),
+                                    SlicerFormat::stl);
+  }
+  const bool binary = isBinaryStl(bytes);
+  const std::optional<StlGeometryResult> geometry = binary ? readBinary(bytes) : readAscii(bytes);
+  if (!geometry) {
+    return ImportedPrintData::empty(
+        fileName, QStringLiteral("STL dosyasında geçerli üçgen geometrisi bulunamadı."), SlicerFormat::stl);
+  }
+  const std::optional<Decimal> weight = fixedDecimal(kAssumedDensity * geometry->volumeCm3 * kInfillRatio, 2);
+  if (!weight) {
+    return ImportedPrintData::empty(fileName,
+                                    QStringLiteral("STL dosyası çözümlenemedi: hacim sonlu bir sayı değil."),
+                                    SlicerFormat::stl);
+  }
+  ImportedPrintData::Fields f;
+  f.fileName = fileName;
+  f.format = SlicerFormat::stl;
+  f.sourceLabel = PrintDataSourceLabel::roughEstimate;
+  f.verificationLevel = SlicerVerificationLevel::specBasedUnverified;
+  f.totalWeightGrams = *weight;
+  f.filamentWeights = {*weight};
+  f.warnings << QStringLiteral(
+      "Süreyi dilimleyiciden girmeniz gerekir (STL dosyasında dilimleme ve süre bilgisi yer almaz).");
+  if (geometry->isOversized) {
+    f.warnings
+        << QStringLiteral(
+               "Model boyutları 1 metreden büyük (%1x%2x%3 mm). Birimin milimetre olduğunu doğrulayın.")
+               .arg(QString::number(geometry->widthMm, 'f', 0), QString::number(geometry->depthMm, 'f', 0),
+                    QString::number(geometry->heightMm, 'f', 0));
+  }
+  f.rawMetadata = {{"volumeCm3", geometry->volumeCm3},
+                   {"volumeMm3", geometry->volumeMm3},
+                   {"triangleCount", geometry->triangleCount},
+                   {"widthMm", geometry->widthMm},
+                   {"depthMm", geometry->depthMm},
+                   {"heightMm", geometry->heightMm},
+                   {"isBinary", binary},
+                   {"density", kAssumedDensity},
+                   {"infillRatio", kInfillRatio}};
+  return ImportedPrintData(std::move(f));
+}
+
+ImportedPrintData StlParser::parseFileNow(const QString& path) {
+  const QFileInfo info(path);
+  const QString fileName = info.fileName().isEmpty() ? path : info.fileName();
+  if (!info.exists()) {
+    return ImportedPrintData::empty(fileName, QStringLiteral("Dosya bulunamadı: ") + path, SlicerFormat::stl);
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return ImportedPrintData::empty(fileName, QStringLiteral("Dosya okunamadı: ") + file.errorString(),
+                                    SlicerFormat::stl);
+  }
+  const qint64 size = file.size();
+  // One mapping instead of a copy: big meshes are read at memory speed.
+  if (size > 0) {
+    if (uchar* mapped = file.map(0, size)) {
+      ImportedPrintData result = parseBytes(
+          QByteArrayView(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(size)), fileName);
+      file.unmap(mapped);
+      return result;
+    }
+  }
+  return parseBytes(file.readAll(), fileName);
+}
+
+QCoro::Task<ImportedPrintData> StlParser::parseFile(QString path) {
+  co_return parseFileNow(path);
+}
+
+}  // namespace plivan
