@@ -138,7 +138,7 @@ TEST(StlParserTest, NanCoordinateMakesItsBoundNan) {
   EXPECT_FALSE(geometry->isOversized);
 }
 
-TEST(StlParserTest, ParseFileMapsTheFile) {
+TEST(StlParserTest, ParseFileReadsTheWholeFile) {
   QTemporaryDir dir;
   const QString path = test::writeFile(dir, QStringLiteral("cube.STL"), test::binaryStl(cube(20, {5, 5, 5})));
   const ImportedPrintData r = QCoro::waitFor(StlParser::parseFile(path));

@@ -210,17 +210,13 @@ ImportedPrintData StlParser::parseFileNow(const QString& path) {
     return ImportedPrintData::empty(fileName, QStringLiteral("Dosya okunamadı: ") + file.errorString(),
                                     SlicerFormat::stl);
   }
-  const qint64 size = file.size();
-  // One mapping instead of a copy: big meshes are read at memory speed.
-  if (size > 0) {
-    if (uchar* mapped = file.map(0, size)) {
-      ImportedPrintData result = parseBytes(
-          QByteArrayView(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(size)), fileName);
-      file.unmap(mapped);
-      return result;
-    }
+  // One read, not a mapping: a file that shrinks while we read it must not bring the program down.
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    return ImportedPrintData::empty(fileName, QStringLiteral("Dosya okunamadı: ") + file.errorString(),
+                                    SlicerFormat::stl);
   }
-  return parseBytes(file.readAll(), fileName);
+  return parseBytes(bytes, fileName);
 }
 
 QCoro::Task<ImportedPrintData> StlParser::parseFile(QString path) {

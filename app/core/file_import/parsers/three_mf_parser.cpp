@@ -229,17 +229,16 @@ ImportedPrintData ThreeMfParser::parseFileNow(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) {
     return failure(fileName, QStringLiteral("Dosya okunamadı: ") + file.errorString());
   }
-  const qint64 size = file.size();
-  // Mapped rather than copied: only the directory and the chosen entries are ever touched.
-  if (size > 0 && size <= kMaxFileSize) {
-    if (uchar* mapped = file.map(0, size)) {
-      ImportedPrintData result = parseBytes(
-          QByteArrayView(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(size)), fileName);
-      file.unmap(mapped);
-      return result;
-    }
+  // Read, not mapped: a file that shrinks meanwhile must not bring the program down. Only the
+  // directory and the chosen entries are ever decompressed.
+  const QByteArray bytes = file.read(kMaxFileSize + 1);
+  if (file.error() != QFileDevice::NoError) {
+    return failure(fileName, QStringLiteral("Dosya okunamadı: ") + file.errorString());
   }
-  return parseBytes(file.read(kMaxFileSize + 1), fileName);
+  if (bytes.size() > kMaxFileSize) {
+    return failure(fileName, QStringLiteral("Dosya boyutu güvenlik sınırını aşıyor (Maks 150 MB)."));
+  }
+  return parseBytes(bytes, fileName);
 }
 
 QCoro::Task<ImportedPrintData> ThreeMfParser::parseFile(QString path) {
