@@ -17,6 +17,8 @@ packages=(
   # tests, benchmarks, tools for checking outputs
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth python3
+  # reference tool the STL import benchmark measures against
+  admesh
 )
 
 missing=()

@@ -47,7 +47,8 @@ void writeOnce(const QString& path, const std::function<void(QFile&)>& write) {
   if (QFile::exists(path)) return;
   const QString partial = path + QStringLiteral(".part");
   QFile file(partial);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write bench input");
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw std::runtime_error("cannot write bench input");
   write(file);
   file.close();
   QFile::rename(partial, path);
@@ -62,14 +63,21 @@ std::vector<std::array<float, 9>> cubeField(int triangles) {
     const float oy = static_cast<float>((n / 200) % 200) * 2;
     const float oz = static_cast<float>(n / 40000) * 2;
     const auto p = [&](int x, int y, int z) {
-      return std::array<float, 3>{ox + static_cast<float>(x), oy + static_cast<float>(y), oz + static_cast<float>(z)};
+      return std::array<float, 3>{ox + static_cast<float>(x), oy + static_cast<float>(y),
+                                  oz + static_cast<float>(z)};
     };
-    const std::array<std::array<int, 9>, 12> faces{{{0, 0, 0, 1, 1, 0, 1, 0, 0}, {0, 0, 0, 0, 1, 0, 1, 1, 0},
-                                                    {0, 0, 1, 1, 0, 1, 1, 1, 1}, {0, 0, 1, 1, 1, 1, 0, 1, 1},
-                                                    {0, 0, 0, 1, 0, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 1, 0, 0, 1},
-                                                    {0, 1, 0, 1, 1, 1, 1, 1, 0}, {0, 1, 0, 0, 1, 1, 1, 1, 1},
-                                                    {0, 0, 0, 0, 0, 1, 0, 1, 1}, {0, 0, 0, 0, 1, 1, 0, 1, 0},
-                                                    {1, 0, 0, 1, 1, 0, 1, 1, 1}, {1, 0, 0, 1, 1, 1, 1, 0, 1}}};
+    const std::array<std::array<int, 9>, 12> faces{{{0, 0, 0, 1, 1, 0, 1, 0, 0},
+                                                    {0, 0, 0, 0, 1, 0, 1, 1, 0},
+                                                    {0, 0, 1, 1, 0, 1, 1, 1, 1},
+                                                    {0, 0, 1, 1, 1, 1, 0, 1, 1},
+                                                    {0, 0, 0, 1, 0, 0, 1, 0, 1},
+                                                    {0, 0, 0, 1, 0, 1, 0, 0, 1},
+                                                    {0, 1, 0, 1, 1, 1, 1, 1, 0},
+                                                    {0, 1, 0, 0, 1, 1, 1, 1, 1},
+                                                    {0, 0, 0, 0, 0, 1, 0, 1, 1},
+                                                    {0, 0, 0, 0, 1, 1, 0, 1, 0},
+                                                    {1, 0, 0, 1, 1, 0, 1, 1, 1},
+                                                    {1, 0, 0, 1, 1, 1, 1, 0, 1}}};
     for (const auto& f : faces) {
       if (static_cast<int>(out.size()) == triangles) break;
       std::array<float, 9> t{};
@@ -128,8 +136,9 @@ QString largeGcodePath() {
     const QByteArray moves = QByteArray("G1 X10.123 Y20.456 E0.0321\n").repeated(4096);
     const qint64 target = 300LL * 1024 * 1024;
     while (file.size() + moves.size() < target) file.write(moves);
-    file.write("; filament used [g] = 123.45, 6.7\n; total filament used [g] = 130.15\n"
-               "; estimated printing time (normal mode) = 1d 2h 3m 4s\n");
+    file.write(
+        "; filament used [g] = 123.45, 6.7\n; total filament used [g] = 130.15\n"
+        "; estimated printing time (normal mode) = 1d 2h 3m 4s\n");
   });
   return path;
 }
@@ -150,8 +159,8 @@ QString largeThreeMfPath() {
     zip_source_t* model = zip_source_buffer(archive, noise.data(), noise.size() * 8, 0);
     const zip_int64_t index = zip_file_add(archive, "3D/3dmodel.model", model, 0);
     zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    zip_file_add(archive, "Metadata/slice_info.config", zip_source_buffer(archive, summary.data(), summary.size(), 0),
-                 0);
+    zip_file_add(archive, "Metadata/slice_info.config",
+                 zip_source_buffer(archive, summary.data(), summary.size(), 0), 0);
     if (zip_close(archive) != 0) throw std::runtime_error("zip_close");
     QFile zipped(QString::fromStdString(tmp));
     zipped.open(QIODevice::ReadOnly);
@@ -167,7 +176,8 @@ void runAdmesh(const QString& path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>("admesh"), const_cast<char*>("-c"), const_cast<char*>(file.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>("admesh"), const_cast<char*>("-c"), const_cast<char*>(file.c_str()),
+                  nullptr};
   pid_t pid = 0;
   if (posix_spawnp(&pid, "admesh", &actions, nullptr, argv, environ) != 0) throw std::runtime_error("admesh");
   int status = 0;

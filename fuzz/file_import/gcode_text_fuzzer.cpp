@@ -11,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  plivan::fuzz::checkRecord(plivan::GcodeParser::parseContent(QString::fromUtf8(bytes), QStringLiteral("f.gcode")));
+  plivan::fuzz::checkRecord(
+      plivan::GcodeParser::parseContent(QString::fromUtf8(bytes), QStringLiteral("f.gcode")));
   return 0;
 }

@@ -1,4 +1,5 @@
-// Unnamed content, sniffed by the coordinator and handed to any reader: the reader returns a record, never crashes or hangs.
+// Unnamed content, sniffed by the coordinator and handed to any reader: the reader returns a record, never
+// crashes or hangs.
 #include "core/file_import/file_import_coordinator.h"
 
 #include "import_fuzz_check.h"

@@ -1,4 +1,5 @@
-// 3MF archives (ZIP directory, entry names and sizes, summary XML, embedded G-code): the reader returns a record, never crashes or hangs.
+// 3MF archives (ZIP directory, entry names and sizes, summary XML, embedded G-code): the reader returns a
+// record, never crashes or hangs.
 #include "core/file_import/parsers/three_mf_parser.h"
 
 #include "import_fuzz_check.h"

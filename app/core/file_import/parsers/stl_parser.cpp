@@ -124,7 +124,7 @@ std::optional<StlGeometryResult> StlParser::readBinary(QByteArrayView bytes) {
   const char* p = bytes.data() + 84;
   for (unsigned long long t = 0; t < n; ++t, p += 50) {
     double v[9];
-    for (int i = 0; i < 9; ++i) v[i] = readFloat(p + 12 + 4 * i);
+    for (int i = 0; i < 9; ++i) v[i] = static_cast<double>(readFloat(p + 12 + 4 * i));
     mesh.add(v, v + 3, v + 6);
   }
   return mesh.result();
