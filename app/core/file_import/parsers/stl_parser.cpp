@@ -177,7 +177,8 @@ ImportedPrintData StlParser::parseBytes(QByteArrayView bytes, const QString& fil
   f.sourceLabel = PrintDataSourceLabel::roughEstimate;
   f.verificationLevel = SlicerVerificationLevel::specBasedUnverified;
   f.totalWeightGrams = *weight;
-  f.filamentWeights = {*weight};
+  // The list only names filaments that used material; a model too small to weigh has none.
+  if (weight->sign() > 0) f.filamentWeights = {*weight};
   f.warnings << QStringLiteral(
       "Süreyi dilimleyiciden girmeniz gerekir (STL dosyasında dilimleme ve süre bilgisi yer almaz).");
   if (geometry->isOversized) {

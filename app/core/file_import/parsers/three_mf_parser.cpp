@@ -207,8 +207,9 @@ ImportedPrintData ThreeMfParser::parseBytes(QByteArrayView bytes, const QString&
     }
   }
   if (gcode) {
-    if (const auto data = extract(archive.get(), *gcode)) {
-      const ImportedPrintData parsed = GcodeParser::parseContent(QString::fromUtf8(*data), fileName);
+    const auto data = extract(archive.get(), *gcode);
+    if (const auto text = data ? decodeUtf8(*data) : std::nullopt) {
+      const ImportedPrintData parsed = GcodeParser::parseContent(*text, fileName);
       return parsed.copyWith(
           {.format = SlicerFormat::bambu3mf,
            .slicerName = std::optional<QString>(parsed.slicerName().value_or(kFallbackSlicer))});
