@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace plivan {
 
@@ -17,6 +19,14 @@ namespace {
 
 constexpr double kInfillRatio = 0.2;
 constexpr double kOversizeMm = 1000;
+
+float readFloat(const char* p) {
+  uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<uint8_t>(p[i])) << (8 * i);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 // Running volume sum and bounding box; a NaN coordinate makes its bound NaN for good.
 struct MeshAccumulator {
@@ -27,17 +37,30 @@ struct MeshAccumulator {
   double max[3] = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                    -std::numeric_limits<double>::infinity()};
 
-  static double lower(double bound, double v) { return (v < bound || v != v) ? v : bound; }
-  static double upper(double bound, double v) { return (v > bound || v != v) ? v : bound; }
+  bool nan[3] = {false, false, false};
 
+  // Plain min/max keep this loop branch-free; NaN is tracked on the side.
   void add(const double* a, const double* b, const double* c) {
     sum += a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
            a[2] * (b[0] * c[1] - b[1] * c[0]);
     for (int axis = 0; axis < 3; ++axis) {
-      min[axis] = lower(lower(lower(min[axis], a[axis]), b[axis]), c[axis]);
-      max[axis] = upper(upper(upper(max[axis], a[axis]), b[axis]), c[axis]);
+      min[axis] = std::min(min[axis], std::min(a[axis], std::min(b[axis], c[axis])));
+      max[axis] = std::max(max[axis], std::max(a[axis], std::max(b[axis], c[axis])));
+      nan[axis] |= std::isnan(a[axis]) | std::isnan(b[axis]) | std::isnan(c[axis]);
     }
     ++triangles;
+  }
+
+  void addBinary(const char* p, unsigned long long count) {
+    for (unsigned long long t = 0; t < count; ++t, p += 50) {
+      double v[9];
+      for (int i = 0; i < 9; ++i) v[i] = static_cast<double>(readFloat(p + 12 + 4 * i));
+      add(v, v + 3, v + 6);
+    }
+  }
+
+  double extent(int axis) const {
+    return nan[axis] ? std::numeric_limits<double>::quiet_NaN() : max[axis] - min[axis];
   }
 
   std::optional<StlGeometryResult> result() const {
@@ -46,9 +69,9 @@ struct MeshAccumulator {
     r.volumeMm3 = std::fabs(sum) / 6;
     r.volumeCm3 = r.volumeMm3 / 1000;
     r.triangleCount = triangles;
-    r.widthMm = max[0] - min[0];
-    r.depthMm = max[1] - min[1];
-    r.heightMm = max[2] - min[2];
+    r.widthMm = extent(0);
+    r.depthMm = extent(1);
+    r.heightMm = extent(2);
     r.isOversized = r.widthMm > kOversizeMm || r.depthMm > kOversizeMm || r.heightMm > kOversizeMm;
     return r;
   }
@@ -58,14 +81,6 @@ uint32_t declaredCount(QByteArrayView bytes) {
   uint32_t count = 0;
   for (int i = 0; i < 4; ++i) count |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[80 + i])) << (8 * i);
   return count;
-}
-
-float readFloat(const char* p) {
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<uint8_t>(p[i])) << (8 * i);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
 }
 
 bool isSpace(char c) {
@@ -101,7 +116,38 @@ bool readVertex(const char* p, const char* end, double* out) {
   return true;
 }
 
+// Reads until `size` bytes are in or the file ends; the count read.
+qint64 readFully(QFile& file, char* buffer, qint64 size) {
+  qint64 done = 0;
+  while (done < size) {
+    const qint64 n = file.read(buffer + done, size - done);
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
 }  // namespace
+
+std::optional<ImportedPrintData> StlParser::readExactBinary(QFile& file, const QString& fileName) {
+  const qint64 size = file.size();
+  if (size < 84) return std::nullopt;
+  char header[84];
+  if (readFully(file, header, 84) != 84) return std::nullopt;
+  const uint32_t count = declaredCount(QByteArrayView(header, 84));
+  if (size != 84 + 50 * static_cast<qint64>(count)) return std::nullopt;
+  constexpr qint64 kChunkTriangles = 16384;
+  std::vector<char> chunk(static_cast<size_t>(kChunkTriangles * 50));
+  MeshAccumulator mesh;
+  for (qint64 left = count; left > 0;) {
+    const qint64 want = std::min(left, kChunkTriangles);
+    const qint64 got = readFully(file, chunk.data(), want * 50) / 50;
+    mesh.addBinary(chunk.data(), static_cast<unsigned long long>(got));
+    if (got < want) break;  // shrank while we read: keep what was whole, as for a cut file
+    left -= got;
+  }
+  return recordFor(mesh.result(), true, fileName);
+}
 
 bool StlParser::isBinaryStl(QByteArrayView bytes) {
   if (bytes.size() < 84) return false;
@@ -121,12 +167,7 @@ std::optional<StlGeometryResult> StlParser::readBinary(QByteArrayView bytes) {
   const uint32_t count = declaredCount(bytes);
   const unsigned long long available = static_cast<unsigned long long>(bytes.size() - 84) / 50;
   const unsigned long long n = std::min<unsigned long long>(count, available);
-  const char* p = bytes.data() + 84;
-  for (unsigned long long t = 0; t < n; ++t, p += 50) {
-    double v[9];
-    for (int i = 0; i < 9; ++i) v[i] = static_cast<double>(readFloat(p + 12 + 4 * i));
-    mesh.add(v, v + 3, v + 6);
-  }
+  mesh.addBinary(bytes.data() + 84, n);
   return mesh.result();
 }
 
@@ -160,7 +201,11 @@ ImportedPrintData StlParser::parseBytes(QByteArrayView bytes, const QString& fil
                                     SlicerFormat::stl);
   }
   const bool binary = isBinaryStl(bytes);
-  const std::optional<StlGeometryResult> geometry = binary ? readBinary(bytes) : readAscii(bytes);
+  return recordFor(binary ? readBinary(bytes) : readAscii(bytes), binary, fileName);
+}
+
+ImportedPrintData StlParser::recordFor(const std::optional<StlGeometryResult>& geometry, bool binary,
+                                       const QString& fileName) {
   if (!geometry) {
     return ImportedPrintData::empty(
         fileName, QStringLiteral("STL dosyasında geçerli üçgen geometrisi bulunamadı."), SlicerFormat::stl);
@@ -211,7 +256,11 @@ ImportedPrintData StlParser::parseFileNow(const QString& path) {
     return ImportedPrintData::empty(fileName, QStringLiteral("Dosya okunamadı: ") + file.errorString(),
                                     SlicerFormat::stl);
   }
-  // One read, not a mapping: a file that shrinks while we read it must not bring the program down.
+  // The usual binary file (its length matches its triangle count) streams through one small
+  // buffer at memory speed. Reads, not a mapping: a file that shrinks meanwhile must not bring
+  // the program down.
+  if (auto streamed = readExactBinary(file, fileName)) return *streamed;
+  file.seek(0);
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
     return ImportedPrintData::empty(fileName, QStringLiteral("Dosya okunamadı: ") + file.errorString(),

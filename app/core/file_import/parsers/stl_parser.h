@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -24,6 +25,12 @@ class StlParser {
   // Nothing when the mesh holds no complete triangle.
   static std::optional<StlGeometryResult> readBinary(QByteArrayView bytes);
   static std::optional<StlGeometryResult> readAscii(QByteArrayView bytes);
+
+ private:
+  static ImportedPrintData recordFor(const std::optional<StlGeometryResult>& geometry, bool binary,
+                                     const QString& fileName);
+  // Streams a binary file whose length matches its count; nothing for any other file.
+  static std::optional<ImportedPrintData> readExactBinary(QFile& file, const QString& fileName);
 };
 
 }  // namespace plivan
