@@ -152,5 +152,38 @@ TEST(StlParserTest, ParseFileReadsTheWholeFile) {
             QStringList{QStringLiteral("Dosya bulunamadı: ") + missing});
 }
 
+TEST(StlParserTest, FilesReadInPiecesGiveTheSameRecordAsBytes) {
+  QTemporaryDir dir;
+  QByteArray ascii = test::asciiStl(cube(10));
+  QByteArray padded = ascii;
+  padded.insert(ascii.indexOf("  facet"),
+                QByteArray(1536 * 1024, ' ') + "comment\n");  // lines across buffers
+  QByteArray overlong = ascii;
+  overlong.insert(ascii.indexOf("  facet"), "x" + QByteArray(1536 * 1024, 'x') + "vertex 500 500 500\n");
+  QByteArray manyFacets = test::asciiStl(cube(1, {0, 0, 0}));
+  for (int i = 1; i < 4000; ++i) manyFacets += test::asciiStl(cube(1, {float(i) * 2, 0, 0})).mid(11);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    long long triangles;
+  } cases[] = {
+      {"ascii padded", padded, 12},
+      {"ascii overlong line", overlong, 12},
+      {"ascii of many buffers", manyFacets, 48000},
+      {"binary cut short", test::binaryStl(cube(10)).left(84 + 50 * 11 + 20), 11},
+      {"binary with a solid header", test::binaryStl(cube(10), "solid x"), 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportedPrintData fromBytes = StlParser::parseBytes(c.bytes, QStringLiteral("m.stl"));
+    const ImportedPrintData fromFile =
+        QCoro::waitFor(StlParser::parseFile(test::writeFile(dir, QStringLiteral("m.stl"), c.bytes)));
+    EXPECT_EQ(fromBytes.rawMetadata()["triangleCount"].get<long long>(), c.triangles);
+    EXPECT_EQ(fromFile.rawMetadata().dump(), fromBytes.rawMetadata().dump());
+    EXPECT_EQ(fromFile.totalWeightGrams(), fromBytes.totalWeightGrams());
+    EXPECT_EQ(fromFile.warnings(), fromBytes.warnings());
+  }
+}
+
 }  // namespace
 }  // namespace plivan

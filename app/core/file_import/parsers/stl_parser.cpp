@@ -116,6 +116,39 @@ bool readVertex(const char* p, const char* end, double* out) {
   return true;
 }
 
+// Collects "vertex" lines into triangles; fed in pieces, it keeps nothing but its state.
+struct AsciiReader {
+  MeshAccumulator mesh;
+  double vertices[9] = {};
+  int collected = 0;
+
+  void line(const char* b, const char* e) {
+    while (b < e && isSpace(*b)) ++b;
+    while (e > b && isSpace(e[-1])) --e;
+    if (e - b >= 6 && std::memcmp(b, "vertex", 6) == 0 && readVertex(b, e, vertices + 3 * collected)) {
+      if (++collected == 3) {
+        mesh.add(vertices, vertices + 3, vertices + 6);
+        collected = 0;
+      }
+    }
+  }
+
+  // Reads the complete lines and returns where the unfinished last one starts; with `last`
+  // the text ends here and that line counts too.
+  const char* feed(const char* p, const char* end, bool last) {
+    while (p < end) {
+      const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      if (lineEnd == nullptr) {
+        if (!last) return p;
+        lineEnd = end;
+      }
+      line(p, lineEnd);
+      p = lineEnd + 1;
+    }
+    return end;
+  }
+};
+
 // Reads until `size` bytes are in or the file ends; the count read.
 qint64 readFully(QFile& file, char* buffer, qint64 size) {
   qint64 done = 0;
@@ -172,27 +205,58 @@ std::optional<StlGeometryResult> StlParser::readBinary(QByteArrayView bytes) {
 }
 
 std::optional<StlGeometryResult> StlParser::readAscii(QByteArrayView bytes) {
-  MeshAccumulator mesh;
-  double vertices[9];
-  int collected = 0;
-  const char* p = bytes.data();
-  const char* const end = p + bytes.size();
-  while (p < end) {
-    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (lineEnd == nullptr) lineEnd = end;
-    const char* b = p;
-    const char* e = lineEnd;
-    while (b < e && isSpace(*b)) ++b;
-    while (e > b && isSpace(e[-1])) --e;
-    if (e - b >= 6 && std::memcmp(b, "vertex", 6) == 0 && readVertex(b, e, vertices + 3 * collected)) {
-      if (++collected == 3) {
-        mesh.add(vertices, vertices + 3, vertices + 6);
-        collected = 0;
-      }
-    }
-    p = lineEnd + 1;
+  AsciiReader reader;
+  reader.feed(bytes.data(), bytes.data() + bytes.size(), true);
+  return reader.mesh.result();
+}
+
+std::optional<ImportedPrintData> StlParser::readLeadingSolidAscii(QFile& file, const QString& fileName) {
+  const qint64 size = file.size();
+  if (size <= 83 || !file.seek(0)) return std::nullopt;
+  char head[512];
+  const qint64 headSize = readFully(file, head, std::min<qint64>(size, 512));
+  // Decided by the first bytes alone: a count that matches the length was handled before.
+  if (headSize < 84 || isBinaryStl(QByteArrayView(head, headSize)) ||
+      size == 84 + 50 * static_cast<qint64>(declaredCount(QByteArrayView(head, headSize)))) {
+    return std::nullopt;
   }
-  return mesh.result();
+  QByteArrayView header(head, 80);
+  qsizetype start = 0;
+  while (start < header.size() && (isSpace(header[start]) || header[start] == '\n')) ++start;
+  if (!header.sliced(start).startsWith("solid") || QByteArrayView(head, headSize).contains('\0'))
+    return std::nullopt;
+  if (!file.seek(0)) return std::nullopt;
+  AsciiReader reader;
+  constexpr qint64 kChunk = 1 << 20;
+  std::vector<char> buffer(static_cast<size_t>(kChunk));
+  qint64 kept = 0;
+  bool skipping = false;  // inside a line longer than the buffer, which cannot be a vertex line
+  for (;;) {
+    const qint64 got = readFully(file, buffer.data() + kept, kChunk - kept);
+    const bool last = got < kChunk - kept;
+    const char* begin = buffer.data();
+    const char* end = buffer.data() + kept + got;
+    if (skipping) {
+      const char* newline =
+          static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
+      if (newline == nullptr) {
+        if (last) break;
+        continue;
+      }
+      begin = newline + 1;
+      skipping = false;
+    }
+    const char* rest = reader.feed(begin, end, last);
+    if (last) break;
+    kept = end - rest;
+    if (kept == kChunk) {
+      kept = 0;
+      skipping = true;
+      continue;
+    }
+    std::memmove(buffer.data(), rest, static_cast<size_t>(kept));
+  }
+  return recordFor(reader.mesh.result(), false, fileName);
 }
 
 ImportedPrintData StlParser::parseBytes(QByteArrayView bytes, const QString& fileName) {
@@ -260,6 +324,7 @@ ImportedPrintData StlParser::parseFileNow(const QString& path) {
   // buffer at memory speed. Reads, not a mapping: a file that shrinks meanwhile must not bring
   // the program down.
   if (auto streamed = readExactBinary(file, fileName)) return *streamed;
+  if (auto streamed = readLeadingSolidAscii(file, fileName)) return *streamed;
   file.seek(0);
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {

@@ -31,6 +31,8 @@ class StlParser {
                                      const QString& fileName);
   // Streams a binary file whose length matches its count; nothing for any other file.
   static std::optional<ImportedPrintData> readExactBinary(QFile& file, const QString& fileName);
+  // Streams a file that its first 512 bytes already show to be ASCII; nothing for any other file.
+  static std::optional<ImportedPrintData> readLeadingSolidAscii(QFile& file, const QString& fileName);
 };
 
 }  // namespace plivan
