@@ -161,8 +161,11 @@ ImportedPrintData ThreeMfParser::parseBytes(QByteArrayView bytes, const QString&
   QString error;
   const Archive archive = openArchive(bytes, error);
   if (!archive) return failure(fileName, QStringLiteral("3MF arşivi açılamadı (bozuk ZIP): ") + error);
+  return parseArchive(archive.get(), fileName);
+}
 
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+ImportedPrintData ThreeMfParser::parseArchive(zip_t* zip, const QString& fileName) {
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
   std::vector<std::pair<QString, Entry>> entries;
   entries.reserve(static_cast<size_t>(std::max<zip_int64_t>(count, 0)));
   quint64 totalSize = 0;
@@ -170,11 +173,11 @@ ImportedPrintData ThreeMfParser::parseBytes(QByteArrayView bytes, const QString&
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+    if (zip_stat_index(zip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
       return failure(fileName, QStringLiteral("3MF arşivi açılamadı (bozuk ZIP): ") +
-                                   QString::fromUtf8(zip_strerror(archive.get())));
+                                   QString::fromUtf8(zip_strerror(zip)));
     }
-    const QString name = entryName(archive.get(), index);
+    const QString name = entryName(zip, index);
     if (isTraversal(name)) {
       return failure(
           fileName,
@@ -200,14 +203,14 @@ ImportedPrintData ThreeMfParser::parseBytes(QByteArrayView bytes, const QString&
     if (!gcode && lowerName.endsWith(QLatin1String(".gcode"))) gcode = entry;
   }
   if (summary) {
-    if (const auto data = extract(archive.get(), *summary)) {
+    if (const auto data = extract(zip, *summary)) {
       if (const auto text = decodeUtf8(*data)) {
         if (auto record = parseSliceSummary(*text, fileName)) return *record;
       }
     }
   }
   if (gcode) {
-    const auto data = extract(archive.get(), *gcode);
+    const auto data = extract(zip, *gcode);
     if (const auto text = data ? decodeUtf8(*data) : std::nullopt) {
       const ImportedPrintData parsed = GcodeParser::parseContent(*text, fileName);
       return parsed.copyWith(
@@ -226,20 +229,20 @@ ImportedPrintData ThreeMfParser::parseFileNow(const QString& path) {
   if (info.size() > kMaxFileSize) {
     return failure(fileName, QStringLiteral("Dosya boyutu güvenlik sınırını aşıyor (Maks 150 MB)."));
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return failure(fileName, QStringLiteral("Dosya okunamadı: ") + file.errorString());
+  if (info.size() < kMinArchiveSize)
+    return failure(fileName, QStringLiteral("Geçersiz veya bozuk 3MF arşivi."));
+  // libzip reads the directory and the chosen entries straight from the file: a big project
+  // costs the same as a small one, and nothing is mapped that could vanish under us.
+  int code = 0;
+  const Archive archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+  if (!archive) {
+    zip_error_t zipError;
+    zip_error_init_with_code(&zipError, code);
+    const QString error = QString::fromUtf8(zip_error_strerror(&zipError));
+    zip_error_fini(&zipError);
+    return failure(fileName, QStringLiteral("3MF arşivi açılamadı (bozuk ZIP): ") + error);
   }
-  // Read, not mapped: a file that shrinks meanwhile must not bring the program down. Only the
-  // directory and the chosen entries are ever decompressed.
-  const QByteArray bytes = file.read(kMaxFileSize + 1);
-  if (file.error() != QFileDevice::NoError) {
-    return failure(fileName, QStringLiteral("Dosya okunamadı: ") + file.errorString());
-  }
-  if (bytes.size() > kMaxFileSize) {
-    return failure(fileName, QStringLiteral("Dosya boyutu güvenlik sınırını aşıyor (Maks 150 MB)."));
-  }
-  return parseBytes(bytes, fileName);
+  return parseArchive(archive.get(), fileName);
 }
 
 QCoro::Task<ImportedPrintData> ThreeMfParser::parseFile(QString path) {

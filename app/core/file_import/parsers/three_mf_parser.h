@@ -9,6 +9,8 @@
 
 #include <optional>
 
+struct zip;
+
 namespace plivan {
 
 // Reads a sliced 3MF project: its slice summary, or else an embedded G-code file. Every entry
@@ -24,6 +26,10 @@ class ThreeMfParser {
   static ImportedPrintData parseBytes(QByteArrayView bytes, const QString& fileName);
   // Nothing when the text is not well-formed XML.
   static std::optional<ImportedPrintData> parseSliceSummary(const QString& xml, const QString& fileName);
+
+ private:
+  // The safety pass over every entry, then the summary or the G-code entry.
+  static ImportedPrintData parseArchive(zip* archive, const QString& fileName);
 };
 
 }  // namespace plivan
