@@ -46,7 +46,7 @@ struct MeshAccumulator {
     for (int axis = 0; axis < 3; ++axis) {
       min[axis] = std::min(min[axis], std::min(a[axis], std::min(b[axis], c[axis])));
       max[axis] = std::max(max[axis], std::max(a[axis], std::max(b[axis], c[axis])));
-      nan[axis] |= std::isnan(a[axis]) | std::isnan(b[axis]) | std::isnan(c[axis]);
+      nan[axis] = nan[axis] || std::isnan(a[axis]) || std::isnan(b[axis]) || std::isnan(c[axis]);
     }
     ++triangles;
   }
