@@ -14,7 +14,7 @@ packages=(
   libzip-dev zlib1g-dev libqrencode-dev nlohmann-json3-dev
   # tests, benchmarks, tools for checking outputs
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils xvfb xauth python3
+  poppler-utils xvfb xauth python3 openssl
 )
 
 missing=()
