@@ -67,7 +67,9 @@ TEST_F(JsonBackupServiceTest, PlainFileHasTheWrapperAndStoredValueKinds) {
 
 TEST_F(JsonBackupServiceTest, ProtectedFileKeysAndTrimmedPassword) {
   fillSource();
-  const Json file = Json::parse(JsonBackupService(*source_).exportBackup(QStringLiteral("  parola  ")));
+  const std::string text = JsonBackupService(*source_).exportBackup(QStringLiteral("  parola  "));
+  const Json file = Json::parse(text);
+  EXPECT_EQ(text, file.dump(2));  // two-space indented JSON, as an encoder writes it
   std::vector<std::string> keys;
   for (const auto& [key, value] : file.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"encrypted", "salt", "iv", "cipherText", "version", "app",

@@ -109,6 +109,27 @@ int restoreArray(const Json& data, const char* key, Write write) {
   return count;
 }
 
+// The protected file as the JSON encoder would indent it. Written directly because every value is
+// Base64 or a date-time text (nothing to escape), and escaping the cipher text char by char costs
+// seconds on a large workshop.
+std::string protectedFileText(const Json& sealed, const std::string& exportedAt) {
+  const auto& salt = sealed.at("salt").get_ref<const std::string&>();
+  const auto& iv = sealed.at("iv").get_ref<const std::string&>();
+  const auto& cipherText = sealed.at("cipherText").get_ref<const std::string&>();
+  std::string text;
+  text.reserve(cipherText.size() + 256);
+  text += "{\n  \"encrypted\": true,\n  \"salt\": \"";
+  text += salt;
+  text += "\",\n  \"iv\": \"";
+  text += iv;
+  text += "\",\n  \"cipherText\": \"";
+  text += cipherText;
+  text += "\",\n  \"version\": 2,\n  \"app\": \"3d_tornela\",\n  \"exported_at\": \"";
+  text += exportedAt;
+  text += "\"\n}";
+  return text;
+}
+
 std::optional<QString> usablePassword(const std::optional<QString>& password) {
   if (!password) return std::nullopt;
   QString trimmed = password->trimmed();
@@ -203,11 +224,9 @@ std::string JsonBackupService::exportBackup(const std::optional<QString>& passwo
     file["data"] = std::move(data);
     return file.dump(2, ' ', false, kReplace);
   }
-  Json file = EncryptionService::encrypt(data.dump(-1, ' ', false, kReplace), *usable);
-  file["version"] = 2;
-  file["app"] = "3d_tornela";
-  file["exported_at"] = LocalDateTime::now().toString().toStdString();
-  return file.dump(2, ' ', false, kReplace);
+  const Json sealed = EncryptionService::encrypt(data.dump(-1, ' ', false, kReplace), *usable);
+  data = Json();
+  return protectedFileText(sealed, LocalDateTime::now().toString().toStdString());
 }
 
 ImportSummary JsonBackupService::importBackup(const std::string& text,
