@@ -16,7 +16,7 @@ packages=(
   argon2 dbus-daemon gnome-keyring
   # tests, benchmarks, tools for checking outputs
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils xvfb xauth python3
+  poppler-utils xvfb xauth python3 openssl
   # reference tool the STL import benchmark measures against
   admesh
 )

@@ -1,0 +1,36 @@
+// Arbitrary backup file text restored into a real database: the restore must either succeed or
+// fail with a PlivanError, never crash, hang or leak. Each input is rolled back afterwards.
+#include "core/errors.h"
+#include "data/database/app_database.h"
+#include "data/database/sqlite_transaction.h"
+#include "data/services/json_backup_service.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+plivan::SqliteDatabase& database() {
+  static QTemporaryDir dir;
+  static std::unique_ptr<plivan::SqliteDatabase> handle =
+      plivan::AppDatabase::openAt(dir.filePath(QStringLiteral("fuzz.db")));
+  return *handle;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  plivan::SqliteDatabase& db = database();
+  plivan::SqliteTransaction scope(db);  // never committed: every input starts from the same file
+  try {
+    (void)plivan::JsonBackupService(db).importBackup(text, QStringLiteral("parola"));
+  } catch (const plivan::PlivanError&) {
+  }
+  return 0;
+}

@@ -1,0 +1,193 @@
+#include "data/services/json_backup_service.h"
+#include "backup_test_support.h"
+#include "core/errors.h"
+#include "data/repositories/printer_repository.h"
+#include "data/services/encryption_service.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace plivan::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class JsonBackupServiceTest : public DataTest {
+ protected:
+  void SetUp() override {
+    source_ = AppDatabase::openAt(filePath(QStringLiteral("source.db")));
+    target_ = AppDatabase::openAt(filePath(QStringLiteral("target.db")));
+  }
+  // A workshop with rows of every kind, restored from the fixture.
+  void fillSource() { JsonBackupService(*source_).importBackup(readBackupFixture("workshop.json")); }
+  std::unique_ptr<SqliteDatabase> source_;
+  std::unique_ptr<SqliteDatabase> target_;
+};
+
+TEST_F(JsonBackupServiceTest, PlainAndProtectedBackupsRestoreEveryRowAsStored) {
+  fillSource();
+  for (const std::optional<QString>& password :
+       {std::optional<QString>(), std::optional(QStringLiteral("gizli"))}) {
+    SCOPED_TRACE(password.value_or(QStringLiteral("(plain)")).toStdString());
+    target_ = AppDatabase::openAt(filePath(QStringLiteral("target-%1.db").arg(password ? 1 : 0)));
+    const std::string file = JsonBackupService(*source_).exportBackup(password);
+    const ImportSummary summary = JsonBackupService(*target_).importBackup(file, password);
+    EXPECT_EQ(summary, (ImportSummary{2, 1, 1, 1, 1, 2, 2, 2, 2, 1}));
+    EXPECT_EQ(storedRows(*target_), storedRows(*source_));
+  }
+}
+
+TEST_F(JsonBackupServiceTest, PlainFileHasTheWrapperAndStoredValueKinds) {
+  fillSource();
+  const std::string text = JsonBackupService(*source_).exportBackup(QStringLiteral("   "));
+  EXPECT_EQ(
+      text.rfind("{\n  \"version\": 2,\n  \"app\": \"3d_tornela\",\n  \"encrypted\": false,\n  \"data\": {\n",
+                 0),
+      0u);
+  const Json file = Json::parse(text);
+  const Json& data = file["data"];
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : data.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"exported_at", "printers", "materials", "hardware_presets",
+                                            "consumables", "app_settings", "print_jobs", "spools",
+                                            "stock_movements", "customers", "orders", "order_items"}));
+  EXPECT_EQ(data["print_jobs"][0]["created_at"], "2025-02-20T14:03:07.123456");
+  EXPECT_EQ(data["printers"][0]["power_watts"].dump(), "350.0");
+  EXPECT_EQ(data["order_items"][0]["quantity"].dump(), "2");
+  EXPECT_EQ(data["app_settings"]["is_vat_enabled"].dump(), "1");
+  EXPECT_EQ(data["customers"][1]["address"], "İzmir");
+  // The fixture's own rows come back the same way they went in.
+  const Json fixture = Json::parse(readBackupFixture("workshop.json"));
+  EXPECT_EQ(data["print_jobs"].dump(), fixture["data"]["print_jobs"].dump());
+  EXPECT_EQ(data["order_items"].dump(), fixture["data"]["order_items"].dump());
+}
+
+TEST_F(JsonBackupServiceTest, ProtectedFileKeysAndTrimmedPassword) {
+  fillSource();
+  const std::string text = JsonBackupService(*source_).exportBackup(QStringLiteral("  parola  "));
+  const Json file = Json::parse(text);
+  EXPECT_EQ(text, file.dump(2));  // two-space indented JSON, as an encoder writes it
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : file.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"encrypted", "salt", "iv", "cipherText", "version", "app",
+                                            "exported_at"}));
+  EXPECT_EQ(file["salt"].get<std::string>().size(), 24u);
+  EXPECT_EQ(file["iv"].get<std::string>().size(), 24u);
+  const Json data = Json::parse(EncryptionService::decrypt(file, QStringLiteral("parola")));
+  EXPECT_EQ(data["printers"].size(), 2u);
+  EXPECT_EQ(JsonBackupService(*target_).importBackup(file.dump(), QStringLiteral(" parola\t")).printers, 2);
+}
+
+TEST_F(JsonBackupServiceTest, RejectedFilesChangeNothing) {
+  fillSource();
+  const std::string protectedFile = JsonBackupService(*source_).exportBackup(QStringLiteral("dogru"));
+  JsonBackupService(*target_).importBackup(protectedFile, QStringLiteral("dogru"));
+  // Make the target differ from the file, so a partial restore would show.
+  target_->execute(QStringLiteral("DELETE FROM printers WHERE id = '1718000000000002'"));
+  const QString before = storedRows(*target_);
+
+  Json damaged = Json::parse(protectedFile);
+  damaged["cipherText"] = "!!!not base64";
+  Json saltNotText = Json::parse(protectedFile);
+  saltNotText["salt"] = 7;
+  Json arrayInside = EncryptionService::encrypt("[1,2]", QStringLiteral("dogru"));
+  Json notJsonInside = EncryptionService::encrypt("printers", QStringLiteral("dogru"));
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<QString> password;
+    const char* message;
+  } cases[] = {
+      {"array root", "[{\"printers\": []}]", {}, "Geçersiz yedek dosyası yapısı."},
+      {"not json", "{\"printers\": [", {}, "Geçersiz yedek dosyası yapısı."},
+      {"no password",
+       protectedFile,
+       {},
+       "Bu yedek dosyası parola ile korunmaktadır. Lütfen parolayı giriniz."},
+      {"blank password", protectedFile, QStringLiteral("  "),
+       "Bu yedek dosyası parola ile korunmaktadır. Lütfen parolayı giriniz."},
+      {"wrong password", protectedFile, QStringLiteral("yanlis"), "Hatalı parola veya bozuk dosya."},
+      {"bad base64", damaged.dump(), QStringLiteral("dogru"), "Hatalı parola veya bozuk dosya."},
+      {"salt not text", saltNotText.dump(), QStringLiteral("dogru"), "Geçersiz şifrelenmiş yedek biçimi."},
+      {"array inside", arrayInside.dump(), QStringLiteral("dogru"),
+       "Çözülen veri geçerli bir JSON haritası değil."},
+      {"text inside", notJsonInside.dump(), QStringLiteral("dogru"),
+       "Çözülen veri geçerli bir JSON haritası değil."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      JsonBackupService(*target_).importBackup(c.text, c.password);
+      ADD_FAILURE() << "accepted";
+    } catch (const PlivanError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(storedRows(*target_), before);
+  }
+}
+
+TEST_F(JsonBackupServiceTest, FailingRowEndsRestoreAndKeepsEarlierRows) {
+  const std::string text = R"({"printers": [
+      {"id": "p1", "name": "Birinci", "power_watts": 100, "purchase_price": 1, "lifespan_hours": 1,
+       "created_at": "2025-01-01T00:00:00.000", "updated_at": "2025-01-01T00:00:00.000"},
+      {"id": "p2", "name": ["liste"], "power_watts": 100, "purchase_price": 1, "lifespan_hours": 1,
+       "created_at": "2025-01-01T00:00:00.000", "updated_at": "2025-01-01T00:00:00.000"},
+      {"id": "p3", "name": "Ucuncu", "power_watts": 100, "purchase_price": 1, "lifespan_hours": 1,
+       "created_at": "2025-01-01T00:00:00.000", "updated_at": "2025-01-01T00:00:00.000"}],
+    "customers": [{"id": "c1", "name": "Sonra", "created_at": "2025-01-01T00:00:00.000",
+                   "updated_at": "2025-01-01T00:00:00.000"}]})";
+  EXPECT_THROW(JsonBackupService(*target_).importBackup(text), FormatError);
+  // Read through a second connection: the rows before the failure are committed.
+  auto reopened = SqliteDatabase::open(filePath(QStringLiteral("target.db")));
+  const auto rows = reopened->rawQuery(QStringLiteral("SELECT id, power_watts FROM printers ORDER BY id"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].value(0).toText(), QStringLiteral("p1"));
+  EXPECT_TRUE(rows[0].value(1).isReal());
+  EXPECT_TRUE(reopened->rawQuery(QStringLiteral("SELECT id FROM customers")).empty());
+  EXPECT_FALSE(target_->inTransaction());
+}
+
+TEST_F(JsonBackupServiceTest, LooseShapesAreAcceptedAndCounted) {
+  const std::string printer = R"({"id": "p1", "name": "Tek", "power_watts": 100, "purchase_price": 1,
+      "lifespan_hours": 1, "created_at": "2025-01-01T00:00:00.000", "updated_at": "2025-01-01T00:00:00.000"})";
+  const std::string material = R"({"id": "m1", "name": "PLA", "spool_price": 500,
+      "created_at": "2025-01-01T00:00:00.000", "updated_at": "2025-01-01T00:00:00.000"})";
+  struct Case {
+    const char* name;
+    std::string text;
+    int printers;
+    int materials;
+  } cases[] = {
+      {"no wrapper", "{\"printers\": [" + printer + "], \"materials\": [" + material + "]}", 1, 1},
+      {"printers is an object", "{\"printers\": " + printer + ", \"materials\": [" + material + "]}", 0, 1},
+      {"non-object elements skipped", "{\"data\": {\"printers\": [1, \"x\", null, " + printer + "]}}", 1, 0},
+      {"data not an object", "{\"data\": 5, \"materials\": [" + material + "]}", 0, 1},
+      {"encrypted not true", "{\"encrypted\": \"yes\", \"printers\": [" + printer + "]}", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto database = AppDatabase::openAt(filePath(QString::fromLatin1(c.name) + QStringLiteral(".db")));
+    const ImportSummary summary = JsonBackupService(*database).importBackup(c.text);
+    EXPECT_EQ(summary.printers, c.printers);
+    EXPECT_EQ(summary.materials, c.materials);
+    EXPECT_EQ(PrinterRepository(*database).getAll().size(), static_cast<size_t>(c.printers));
+  }
+}
+
+TEST_F(JsonBackupServiceTest, RestoringTwiceReplacesRowsById) {
+  const std::string text = readBackupFixture("workshop.json");
+  const ImportSummary first = JsonBackupService(*target_).importBackup(text);
+  const QString once = storedRows(*target_);
+  EXPECT_EQ(JsonBackupService(*target_).importBackup(text), first);
+  EXPECT_EQ(storedRows(*target_), once);
+  EXPECT_EQ(
+      first.toString(),
+      QStringLiteral("Yazıcılar: 2, Malzemeler: 1, Donanımlar: 1, Sarf Parçaları: 1, İşler: 1, Makaralar: 2, "
+                     "Stok Hareketleri: 2, Müşteriler: 2, Siparişler: 2, Sipariş Kalemleri: 1"));
+}
+
+}  // namespace
+}  // namespace plivan::test
