@@ -170,28 +170,38 @@ std::vector<MaterialConsumptionSummary> OrderReportService::materialConsumption(
     double used = 0.0;
     double returned = 0.0;
   };
+  // Per spool in one grouped query: reading every movement of a year into records took most of
+  // the report's time in a large workshop. The first-usage and first-seen times give the order in
+  // which a pass over the movements, oldest first, would have met the spools.
+  const auto rows = database_.rawQuery(
+      QStringLiteral("SELECT spool_id, "
+                     "SUM(CASE WHEN type = 'usage' AND grams < 0 THEN -grams ELSE 0.0 END), "
+                     "SUM(CASE WHEN type = 'return' AND grams > 0 THEN grams ELSE 0.0 END), "
+                     "MIN(CASE WHEN type = 'usage' AND grams < 0 THEN created_at END), "
+                     "MIN(created_at) FROM stock_movements "
+                     "WHERE created_at >= ? AND created_at <= ? AND silindi = 0 "
+                     "AND ((type = 'usage' AND grams < 0) OR (type = 'return' AND grams > 0)) "
+                     "GROUP BY spool_id"),
+      {range.start.toString(), range.end.toString()});
+  struct Met {
+    bool hasUsage;
+    QString firstSeen;
+    QString spoolId;
+  };
+  std::vector<Met> order;
   QHash<QString, Balance> balances;
-  QStringList usageOrder;  // spools in the order of their first usage
-  QStringList metOrder;    // every spool in the order it was first met
-  for (const StockMovementEntity& movement : movements_.getMovementsBetween(range.start, range.end)) {
-    const bool usage = movement.type == StockMovementType::usage && movement.grams < 0;
-    const bool returned = movement.type == StockMovementType::returnMovement && movement.grams > 0;
-    if (!usage && !returned) continue;
-    auto it = balances.find(movement.spoolId);
-    if (it == balances.end()) {
-      it = balances.insert(movement.spoolId, {});
-      metOrder << movement.spoolId;
-    }
-    if (usage) {
-      if (it->used == 0.0) usageOrder << movement.spoolId;
-      it->used += std::abs(movement.grams);
-    } else {
-      it->returned += movement.grams;
-    }
+  for (const Row& row : rows) {
+    const QString spoolId = row.value(0).toText();
+    balances.insert(spoolId, {row.value(1).toDouble(), row.value(2).toDouble()});
+    const bool hasUsage = !row.value(3).isNull();
+    order.push_back({hasUsage, hasUsage ? row.value(3).toText() : row.value(4).toText(), spoolId});
   }
-  for (const QString& id : metOrder) {
-    if (balances.value(id).used == 0.0) usageOrder << id;
-  }
+  std::stable_sort(order.begin(), order.end(), [](const Met& a, const Met& b) {
+    if (a.hasUsage != b.hasUsage) return a.hasUsage;
+    return a.firstSeen < b.firstSeen;
+  });
+  QStringList usageOrder;  // spools with usage first, each group in the order first met
+  for (const Met& met : order) usageOrder << met.spoolId;
 
   QHash<QString, QString> materialNames;
   for (const MaterialEntity& material : materials_.getAll()) materialNames.insert(material.id, material.name);
