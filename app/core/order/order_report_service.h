@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/order/order_report_data.h"
+#include "core/stock/stock_service.h"
+#include "data/database/app_database.h"
+#include "data/repositories/material_repository.h"
+#include "data/repositories/order_repository.h"
+#include "data/repositories/spool_repository.h"
+#include "data/repositories/stock_movement_repository.h"
+
+#include <QDate>
+
+#include <optional>
+
+namespace plivan {
+
+// Period figures for the reports tab, computed in one pass over the period's orders.
+class OrderReportService {
+ public:
+  explicit OrderReportService(SqliteDatabase& database = AppDatabase::instance().database())
+      : database_(database),
+        orders_(database),
+        movements_(database),
+        spools_(database),
+        materials_(database),
+        stock_(database) {}
+
+  struct Options {
+    ReportPeriod period = ReportPeriod::thisMonth;
+    std::optional<QDate> customStart{};
+    std::optional<QDate> customEnd{};
+    bool includeArchived = true;
+    // The day the periods are measured from; the clock's today when not given.
+    std::optional<QDate> today{};
+  };
+  OrderReportData generateReport(const Options& options);
+
+  static ReportDateRange resolvePeriodDates(ReportPeriod period, std::optional<QDate> customStart = {},
+                                            std::optional<QDate> customEnd = {},
+                                            std::optional<QDate> today = {});
+
+ private:
+  std::vector<MaterialConsumptionSummary> materialConsumption(const ReportDateRange& range);
+  std::vector<MonthlyFinancialTrend> monthlyTrends(const LocalDateTime& periodEnd, bool includeArchived);
+
+  SqliteDatabase& database_;
+  OrderRepository orders_;
+  StockMovementRepository movements_;
+  SpoolRepository spools_;
+  MaterialRepository materials_;
+  StockService stock_;
+};
+
+}  // namespace plivan
