@@ -19,6 +19,9 @@ build() {
   local preset=$1
   echo "== $preset: configure and build"
   cmake --preset "$preset" -DPLIVAN_WERROR=ON >/dev/null
+  # In a reused build folder AUTOMOC can miss Q_OBJECT headers that a merge added to plivan_core;
+  # dropping its stamp makes it look at every header again (cheap: unchanged ones are skipped).
+  rm -f "build/$preset/app/plivan_core_autogen/timestamp"
   cmake --build --preset "$preset" -j "$jobs"
 }
 
