@@ -9,8 +9,8 @@ namespace plivan {
 namespace {
 
 [[noreturn]] void unreadable(const char* key) {
-  throw FormatError(QStringLiteral("Eşitleme kaydı okunamadı: \"%1\" alanı eksik veya hatalı.")
-                        .arg(QLatin1String(key)));
+  throw FormatError(
+      QStringLiteral("Eşitleme kaydı okunamadı: \"%1\" alanı eksik veya hatalı.").arg(QLatin1String(key)));
 }
 
 const nlohmann::json* find(const nlohmann::json& object, const char* key) {
@@ -26,12 +26,12 @@ QString requiredText(const nlohmann::json& object, const char* key) {
 
 // Any JSON number, truncated toward zero; one that does not fit a 64-bit integer is unreadable.
 long long truncatedNumber(const nlohmann::json& value, const char* key) {
-  if (value.is_number_integer()) return value.get<long long>();
   if (value.is_number_unsigned()) {
     const auto number = value.get<unsigned long long>();
     if (number > static_cast<unsigned long long>(LLONG_MAX)) unreadable(key);
     return static_cast<long long>(number);
   }
+  if (value.is_number_integer()) return value.get<long long>();
   if (value.is_number_float()) {
     const double number = std::trunc(value.get<double>());
     // ±2^63 are exact doubles; anything from 2^63 up, below -2^63, or NaN does not fit.
@@ -55,7 +55,8 @@ nlohmann::ordered_json EncryptedSyncRecord::toJson() const {
 }
 
 EncryptedSyncRecord EncryptedSyncRecord::fromJson(const nlohmann::json& object) {
-  if (!object.is_object()) throw FormatError(QStringLiteral("Eşitleme kaydı okunamadı: kayıt bir nesne değil."));
+  if (!object.is_object())
+    throw FormatError(QStringLiteral("Eşitleme kaydı okunamadı: kayıt bir nesne değil."));
   EncryptedSyncRecord record;
   record.id = requiredText(object, "id");
   record.tur = requiredText(object, "tur");
@@ -75,8 +76,8 @@ QByteArray EncryptedSyncRecord::associatedData() const {
   return associatedData(id, tur, guncellemeZamani, silindi);
 }
 
-QByteArray EncryptedSyncRecord::associatedData(const QString& id, const QString& tur, long long guncellemeZamani,
-                                               long long silindi) {
+QByteArray EncryptedSyncRecord::associatedData(const QString& id, const QString& tur,
+                                               long long guncellemeZamani, long long silindi) {
   QByteArray data = id.toUtf8();
   data += '|';
   data += tur.toUtf8();

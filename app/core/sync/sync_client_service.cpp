@@ -20,6 +20,7 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <nlohmann/json.hpp>
 
+#include <climits>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -56,9 +57,10 @@ QString validatedBaseUrl(const QString& address) {
   if (address.trimmed().isEmpty()) return normalized(QString::fromUtf8(build::kPrimaryEndpoint));
   const QString url = normalized(address);
   if (SyncClientService::isAllowedServerUrl(url)) return url;
-  throw ArgumentError(QStringLiteral("İzin verilmeyen sunucu adresi: ") + address +
-                      QStringLiteral(". Yalnızca https://%1 ve https://%2 adresleri kabul edilir.")
-                          .arg(endpointHost(build::kPrimaryEndpoint), endpointHost(build::kFallbackEndpoint)));
+  throw ArgumentError(
+      QStringLiteral("İzin verilmeyen sunucu adresi: ") + address +
+      QStringLiteral(". Yalnızca https://%1 ve https://%2 adresleri kabul edilir.")
+          .arg(endpointHost(build::kPrimaryEndpoint), endpointHost(build::kFallbackEndpoint)));
 }
 
 // Body text in the charset the content type names; ISO-8859-1 when it names none it knows.
@@ -68,7 +70,8 @@ std::string decodedBody(const QByteArray& body, const QByteArray& contentType) {
     const QByteArray trimmed = part.trimmed();
     if (trimmed.toLower().startsWith("charset=")) {
       charset = trimmed.mid(8).trimmed();
-      if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) charset = charset.mid(1, charset.size() - 2);
+      if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+        charset = charset.mid(1, charset.size() - 2);
     }
   }
   QStringDecoder decoder(charset.isEmpty() ? "ISO-8859-1" : charset.constData());
@@ -79,6 +82,19 @@ std::string decodedBody(const QByteArray& body, const QByteArray& contentType) {
 
 [[noreturn]] void unreadablePage(const char* key) {
   throw FormatError(QStringLiteral("Sunucu yanıtında \"%1\" alanı hatalı.").arg(QLatin1String(key)));
+}
+
+// Any JSON number truncated toward zero, if it fits a 64-bit integer.
+long long truncatedCursor(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<unsigned long long>();
+    if (number > static_cast<unsigned long long>(LLONG_MAX)) unreadablePage("yeni_imlec");
+    return static_cast<long long>(number);
+  }
+  if (value.is_number_integer()) return value.get<long long>();
+  const double number = std::trunc(value.get<double>());
+  if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0)) unreadablePage("yeni_imlec");
+  return static_cast<long long>(number);
 }
 
 struct Page {
@@ -98,10 +114,7 @@ Page readPage(const std::string& text) {
   }
   if (const auto it = object.find("yeni_imlec"); it != object.end() && !it->is_null()) {
     if (!it->is_number()) unreadablePage("yeni_imlec");
-    const double truncated = it->is_number_float() ? std::trunc(it->get<double>()) : 0.0;
-    if (it->is_number_float() && !(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0))
-      unreadablePage("yeni_imlec");
-    page.cursor = it->is_number_float() ? static_cast<long long>(truncated) : it->get<long long>();
+    page.cursor = truncatedCursor(*it);
   }
   if (const auto it = object.find("kalan_var"); it != object.end() && !it->is_null()) {
     if (!it->is_boolean()) unreadablePage("kalan_var");
@@ -156,8 +169,8 @@ SyncClientService::SyncClientService(TestingTag, SqliteDatabase& database, QStri
       client_(client != nullptr ? client : AccountClientService::sharedHttpClient()),
       baseUrl_(normalized(baseUrl)) {}
 
-SyncClientService SyncClientService::forTesting(SqliteDatabase& database, QString deviceId, const QString& baseUrl,
-                                                QNetworkAccessManager* client) {
+SyncClientService SyncClientService::forTesting(SqliteDatabase& database, QString deviceId,
+                                                const QString& baseUrl, QNetworkAccessManager* client) {
   return SyncClientService(TestingTag{}, database, std::move(deviceId), baseUrl, client);
 }
 
@@ -215,7 +228,8 @@ SyncClientService::Headers SyncClientService::vaultHeaders(const SyncCredentials
                                                            bool withContentType) {
   Headers headers{{"Authorization", "Bearer " + credentials.authToken.toUtf8()},
                   {"X-Kasa-Id", credentials.vaultId.toUtf8()}};
-  if (withContentType) headers.append(std::make_pair(QByteArray("Content-Type"), QByteArray("application/json")));
+  if (withContentType)
+    headers.append(std::make_pair(QByteArray("Content-Type"), QByteArray("application/json")));
   return headers;
 }
 
@@ -227,8 +241,8 @@ QCoro::Task<bool> SyncClientService::deleteVaultOnServer() {
     const SyncCredentials credentials = SyncCrypto::deriveCredentials(*key);
     Headers headers = vaultHeaders(credentials, false);
     QByteArray noBody;
-    const Answer answer =
-        co_await send("DELETE", QStringLiteral("/v1/kasa"), std::move(headers), std::move(noBody), vaultLimit_);
+    const Answer answer = co_await send("DELETE", QStringLiteral("/v1/kasa"), std::move(headers),
+                                        std::move(noBody), vaultLimit_);
     deleted = answer.status == 200 || answer.status == 404;
   } catch (const std::exception& e) {
     qCInfo(lcSync) << "Vault deletion failed:" << e.what();
@@ -299,7 +313,10 @@ QCoro::Task<SyncResult> SyncClientService::sync() {
     failure = std::current_exception();
   }
   if (failure) result = resultOf(failure);
-  qCInfo(lcSync) << "Sync run:" << (result.success ? "done" : result.offline ? "offline" : "failed")
+  qCInfo(lcSync) << "Sync run:"
+                 << (result.success   ? "done"
+                     : result.offline ? "offline"
+                                      : "failed")
                  << "pushed" << result.pushedCount << "pulled" << result.pulledCount;
   co_return result;
 }
@@ -315,8 +332,8 @@ QCoro::Task<SyncResult> SyncClientService::run(SyncCredentials credentials) {
   vault["belirtec_ozeti"] = SyncCrypto::hashAuthToken(credentials.authToken).toStdString();
   Headers jsonOnly{{"Content-Type", "application/json"}};
   QByteArray vaultBody = QByteArray::fromStdString(vault.dump());
-  const Answer opened =
-      co_await send("POST", QStringLiteral("/v1/kasa"), std::move(jsonOnly), std::move(vaultBody), vaultLimit_);
+  const Answer opened = co_await send("POST", QStringLiteral("/v1/kasa"), std::move(jsonOnly),
+                                      std::move(vaultBody), vaultLimit_);
   if (opened.status != 200 && opened.status != 201)
     throw SyncRunFailure(QStringLiteral("Sunucu kasa bağlantı hatası: %1").arg(opened.status));
 

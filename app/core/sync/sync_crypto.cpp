@@ -96,12 +96,14 @@ std::string SyncCrypto::decryptUtf8(const QString& sealed, crypto::ByteView encr
   const auto decoded = crypto::fromBase64(sealed);
   if (!decoded || static_cast<std::size_t>(decoded->size()) < kNonceSize + kTagSize) unreadableSealed();
   const crypto::ByteView bytes = crypto::bytesOf(*decoded);
-  const auto plain = crypto::aes256GcmDecrypt(encryptionKey, bytes.first(kNonceSize), crypto::bytesOf(associatedData),
-                                              bytes.subspan(kNonceSize + kTagSize), bytes.subspan(kNonceSize, kTagSize));
+  const auto plain =
+      crypto::aes256GcmDecrypt(encryptionKey, bytes.first(kNonceSize), crypto::bytesOf(associatedData),
+                               bytes.subspan(kNonceSize + kTagSize), bytes.subspan(kNonceSize, kTagSize));
   if (!plain) throw FormatError(QStringLiteral("Şifreli veri doğrulanamadı."));
   std::string text(reinterpret_cast<const char*>(plain->data()), plain->size());
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  [[maybe_unused]] const QString checked = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  [[maybe_unused]] const QString checked =
+      utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
   if (utf8.hasError()) throw FormatError(QStringLiteral("Çözülen veri geçerli UTF-8 değil."));
   return text;
 }

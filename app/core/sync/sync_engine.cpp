@@ -80,7 +80,8 @@ Row rowOf(const std::string& plaintext, const EncryptedSyncRecord& record) {
   const Json object = Json::parse(plaintext, nullptr, false);
   if (!object.is_object()) unreadablePlaintext(record.id);
   Row row;
-  for (const auto& [key, value] : object.items()) row.set(QString::fromStdString(key), toValue(value, record.id));
+  for (const auto& [key, value] : object.items())
+    row.set(QString::fromStdString(key), toValue(value, record.id));
   row.set(kId, record.id);
   row.set(kTime, record.guncellemeZamani);
   row.set(kDevice, record.cihazId);
@@ -138,9 +139,8 @@ void updateRow(StatementCache& cache, const QString& table, const Row& row, cons
 }
 
 std::optional<LocalStamp> localStamp(StatementCache& cache, const QString& table, const QString& id) {
-  auto& statement =
-      cache.get(QStringLiteral("SELECT \"guncelleme_zamani\", \"cihaz_id\" FROM ") + table +
-                QStringLiteral(" WHERE \"id\" = ?"));
+  auto& statement = cache.get(QStringLiteral("SELECT \"guncelleme_zamani\", \"cihaz_id\" FROM ") + table +
+                              QStringLiteral(" WHERE \"id\" = ?"));
   statement.bind(1, Value(id));
   if (!statement.step()) return std::nullopt;
   LocalStamp stamp{statement.column(0).toInt(0), statement.column(1).toText()};
@@ -169,7 +169,8 @@ std::vector<EncryptedSyncRecord> SyncEngine::collectLocalChanges(long long since
     while (statement.step()) {
       const Row row = statement.row();
       const auto id = row.value(kId).text();
-      if (!id) throw FormatError(QStringLiteral("Eşitlenecek satırın kimliği metin değil: ") + type.tableName());
+      if (!id)
+        throw FormatError(QStringLiteral("Eşitlenecek satırın kimliği metin değil: ") + type.tableName());
       EncryptedSyncRecord record;
       record.id = *id;
       record.tur = type.wireName();
@@ -190,8 +191,9 @@ int SyncEngine::applyRemoteChanges(const std::vector<EncryptedSyncRecord>& recor
   {
     StatementCache cache(database_);
     for (const EncryptedSyncRecord& record : records) {
-      const QString table = SqliteDatabase::quoteIdentifier(SyncRecordType::fromWireName(record.tur).tableName());
-      const auto local = localStamp(cache, table, record.id);
+      const QString table =
+          SqliteDatabase::quoteIdentifier(SyncRecordType::fromWireName(record.tur).tableName());
+      auto local = localStamp(cache, table, record.id);
       // Opened before the comparison: a damaged record stops the page even if it would lose.
       std::string plaintext;
       try {
@@ -199,6 +201,9 @@ int SyncEngine::applyRemoteChanges(const std::vector<EncryptedSyncRecord>& recor
       } catch (const std::exception&) {
         throw SyncIntegrityException(record.id);
       }
+      // An empty local device ID means this device: compare with the ID its own pushes carry, or
+      // two devices that changed a row at the same millisecond would each take the other's row.
+      if (local && local->device.isEmpty()) local->device = deviceId_;
       if (local && !remoteWins(*local, record)) continue;
       const Row row = rowOf(plaintext, record);
       if (local) {
