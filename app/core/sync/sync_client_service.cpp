@@ -256,6 +256,8 @@ QCoro::Task<SyncClientService::Answer> SyncClientService::send(QByteArray method
                                                                std::chrono::milliseconds limit) const {
   if (!client_) throw SyncTransportError(QStringLiteral("HTTP istemcisi yok."));
   QNetworkRequest request(QUrl(baseUrl_ + pathAndQuery));
+  // A redirect would carry the bearer token to an address the allow-list never saw.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
       client_->sendCustomRequest(request, method, body), [](QNetworkReply* r) { r->deleteLater(); });

@@ -316,6 +316,17 @@ TEST_F(SyncClientTest, FailuresBecomeResults) {
   }
 }
 
+// The bearer token never follows a redirect to another address.
+TEST_F(SyncClientTest, RedirectsAreNotFollowed) {
+  SyncTestServer elsewhere;
+  test::runTask(a.createNewVault());
+  SyncTestServer::Failure redirect{SyncTestServer::Failure::Status, 307};
+  redirect.location = (elsewhere.baseUrl() + QStringLiteral("/v1/degisiklikler?sonra=0&limit=100")).toUtf8();
+  server.failRequest(QStringLiteral("/v1/degisiklikler"), redirect);
+  EXPECT_EQ(run(a), errorResult("Sunucudan değişiklikler alınamadı: 307"));
+  EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
 TEST_F(SyncClientTest, AServiceThatCannotBeReachedIsOffline) {
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));

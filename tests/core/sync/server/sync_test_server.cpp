@@ -32,9 +32,11 @@ QByteArray reason(int status) {
   }
 }
 
-void write(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& contentType) {
+void write(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& contentType,
+           const QByteArray& location = {}) {
   QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
   if (!contentType.isEmpty()) head += "Content-Type: " + contentType + "\r\n";
+  if (!location.isEmpty()) head += "Location: " + location + "\r\n";
   head += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
   socket->write(head + body);
   socket->disconnectFromHost();
@@ -123,7 +125,7 @@ void SyncTestServer::onRequest(QTcpSocket* socket, const SyncRequest& request) {
           socket->abort();
           return;
         case Failure::Status:
-          write(socket, failure.status, failure.body, failure.contentType);
+          write(socket, failure.status, failure.body, failure.contentType, failure.location);
           return;
       }
     }

@@ -40,6 +40,7 @@ class SyncTestServer : public QObject {
     int status = 500;
     QByteArray body = "{}";
     QByteArray contentType = "application/json; charset=utf-8";
+    QByteArray location = {};  // a Location header when not empty
   };
 
   SyncTestServer();
