@@ -10,7 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,27 +30,83 @@ const QString kTime = QStringLiteral("guncelleme_zamani");
 const QString kDeleted = QStringLiteral("silindi");
 const QString kDevice = QStringLiteral("cihaz_id");
 
-// The stored value with its storage class, so the receiver writes back the same class.
-Json toJson(const Value& value) {
-  switch (value.type()) {
-    case Value::Type::Null:
-      return nullptr;
-    case Value::Type::Integer:
-      return *value.integer();
-    case Value::Type::Real:
-      return *value.number();
-    case Value::Type::Text:
-      return value.toText().toStdString();
-    case Value::Type::Blob:
-      return value.toBlob().toBase64().toStdString();
+void appendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          std::array<char, 8> escaped{};
+          std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c));
+          out += escaped.data();
+        } else {
+          out += c;
+        }
+    }
   }
-  return nullptr;
+  out += '"';
 }
 
+// The stored value with its storage class, so the receiver writes back the same class: a real
+// always carries a fraction or an exponent (1000.0), an integer never does.
+void appendJsonValue(std::string& out, const Value& value) {
+  std::array<char, 32> number{};
+  switch (value.type()) {
+    case Value::Type::Null:
+      out += "null";
+      return;
+    case Value::Type::Integer: {
+      const auto end = std::to_chars(number.begin(), number.end(), *value.integer()).ptr;
+      out.append(number.data(), end);
+      return;
+    }
+    case Value::Type::Real: {
+      const double real = *value.number();
+      if (!std::isfinite(real)) {
+        out += "null";  // JSON has no infinity; SQLite keeps no NaN
+        return;
+      }
+      const auto end = std::to_chars(number.begin(), number.end(), real).ptr;
+      const std::string_view text(number.data(), static_cast<std::size_t>(end - number.data()));
+      out += text;
+      if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
+      return;
+    }
+    case Value::Type::Text:
+      appendJsonString(out, value.toText().toStdString());
+      return;
+    case Value::Type::Blob:
+      appendJsonString(out, value.toBlob().toBase64().toStdString());
+      return;
+  }
+}
+
+// The row as one JSON object, columns in table order.
 std::string plaintextOf(const Row& row) {
-  Json object = Json::object();
-  for (const auto [name, value] : row) object.emplace(name.toStdString(), toJson(value));
-  return object.dump();
+  std::string out = "{";
+  for (int i = 0; i < row.size(); ++i) {
+    if (i > 0) out += ',';
+    appendJsonString(out, row.columnName(i).toStdString());
+    out += ':';
+    appendJsonValue(out, row.value(i));
+  }
+  out += '}';
+  return out;
 }
 
 [[noreturn]] void unreadablePlaintext(const QString& id) {

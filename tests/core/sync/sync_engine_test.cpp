@@ -85,6 +85,23 @@ TEST_F(SyncEngineTest, RowsTravelWithTheirStorageClasses) {
   EXPECT_TRUE(there->value(QStringLiteral("brand_model")).isNull());
 }
 
+// Quotes, back slashes, control characters, huge and inexact reals survive the plaintext.
+TEST_F(SyncEngineTest, AwkwardValuesSurviveThePlaintext) {
+  putPrinter(*a,
+             {QStringLiteral("p_2"), QStringLiteral("\"tırnak\" \\ ters\n\t\r ₺"), 500, QString(), 0, -0.0});
+  a->execute(QStringLiteral("UPDATE printers SET notes = ?, purchase_price = ?, lifespan_hours = ?"),
+             {Value(QStringLiteral("<\x01\x1f>")), Value(1e300), Value(0.1 + 0.2)});
+  EXPECT_EQ(engineB.applyRemoteChanges(engineA.collectLocalChanges(0)), 1);
+  const auto there = rowOf(*b, QStringLiteral("printers"), QStringLiteral("p_2"));
+  const auto here = rowOf(*a, QStringLiteral("printers"), QStringLiteral("p_2"));
+  ASSERT_TRUE(there && here);
+  for (const char* column : {"name", "notes", "purchase_price", "lifespan_hours", "power_watts"}) {
+    EXPECT_EQ(there->value(QString::fromUtf8(column)), here->value(QString::fromUtf8(column))) << column;
+  }
+  EXPECT_EQ(there->value(QStringLiteral("notes")).toText(), QStringLiteral("<\x01\x1f>"));
+  EXPECT_EQ(there->value(QStringLiteral("purchase_price")).toDouble(), 1e300);
+}
+
 TEST_F(SyncEngineTest, EmptyDeviceIdArrivesAsTheSendersId) {
   putPrinter(*a, {QStringLiteral("p_1"), QStringLiteral("Bambu"), 500});
   EXPECT_EQ(engineB.applyRemoteChanges(engineA.collectLocalChanges(0)), 1);
