@@ -2,7 +2,11 @@
 
 #include "core/account/crypto_primitives.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <string>
+#include <string_view>
 
 namespace plivan {
 
@@ -15,7 +19,8 @@ struct SyncCredentials {
   crypto::SecretBytes encryptionKey;
 };
 
-// Vault master key → vault ID, sync auth token and record encryption key.
+// Vault master key → vault ID, sync auth token and record encryption key; and the sealing of one
+// sync record under the record key: base64(nonce ‖ tag ‖ ciphertext), AES-256-GCM.
 class SyncCrypto {
  public:
   // A key given as text: trimmed, missing padding restored, decoded as base64url.
@@ -23,6 +28,18 @@ class SyncCrypto {
   static SyncCredentials deriveCredentials(crypto::ByteView masterKey);
   static SyncCredentials generateCredentials();
   static QString hashAuthToken(const QString& token);
+
+  static QString encryptData(const QString& plaintext, crypto::ByteView encryptionKey,
+                             const QByteArray& associatedData);
+  // FormatError when the data is short, not base64, does not authenticate or is not UTF-8.
+  static QString decryptData(const QString& sealed, crypto::ByteView encryptionKey,
+                             const QByteArray& associatedData);
+
+  // The same on UTF-8 bytes, for the engine's bulk paths.
+  static QString encryptUtf8(std::string_view plaintext, crypto::ByteView encryptionKey,
+                             const QByteArray& associatedData);
+  static std::string decryptUtf8(const QString& sealed, crypto::ByteView encryptionKey,
+                                 const QByteArray& associatedData);
 };
 
 }  // namespace plivan

@@ -1,0 +1,383 @@
+#include "core/sync/sync_client_service.h"
+
+#include "core/account/account_client_service.h"
+#include "core/errors.h"
+#include "core/sync/encrypted_sync_record.h"
+#include "core/sync/sync_engine.h"
+#include "core/sync/sync_integrity_exception.h"
+#include "core/sync/sync_metadata.h"
+#include "data/database/sqlite_transaction.h"
+#include "plivan_build_config.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+#include <qcoro/qcoronetworkreply.h>
+#include <nlohmann/json.hpp>
+
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <memory>
+
+namespace plivan {
+
+Q_LOGGING_CATEGORY(lcSync, "plivan.sync")
+
+namespace {
+
+// The service could not be reached, or did not answer in time.
+class SyncTransportError : public PlivanError {
+ public:
+  using PlivanError::PlivanError;
+};
+
+// A refused step of the run whose message is already the result's text.
+class SyncRunFailure : public PlivanError {
+ public:
+  using PlivanError::PlivanError;
+};
+
+QString endpointHost(const char* endpoint) {
+  return QUrl(QString::fromUtf8(endpoint).trimmed()).host().toLower();
+}
+
+QString normalized(const QString& address) {
+  QString result = address.trimmed();
+  while (result.endsWith(QLatin1Char('/'))) result.chop(1);
+  return result;
+}
+
+QString validatedBaseUrl(const QString& address) {
+  if (address.trimmed().isEmpty()) return normalized(QString::fromUtf8(build::kPrimaryEndpoint));
+  const QString url = normalized(address);
+  if (SyncClientService::isAllowedServerUrl(url)) return url;
+  throw ArgumentError(
+      QStringLiteral("İzin verilmeyen sunucu adresi: ") + address +
+      QStringLiteral(". Yalnızca https://%1 ve https://%2 adresleri kabul edilir.")
+          .arg(endpointHost(build::kPrimaryEndpoint), endpointHost(build::kFallbackEndpoint)));
+}
+
+// Body text in the charset the content type names; ISO-8859-1 when it names none it knows.
+std::string decodedBody(const QByteArray& body, const QByteArray& contentType) {
+  QByteArray charset;
+  for (const QByteArray& part : contentType.split(';')) {
+    const QByteArray trimmed = part.trimmed();
+    if (trimmed.toLower().startsWith("charset=")) {
+      charset = trimmed.mid(8).trimmed();
+      if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+        charset = charset.mid(1, charset.size() - 2);
+    }
+  }
+  QStringDecoder decoder(charset.isEmpty() ? "ISO-8859-1" : charset.constData());
+  if (!decoder.isValid()) decoder = QStringDecoder(QStringDecoder::Latin1);
+  const QString text = decoder.decode(body);
+  return text.toStdString();
+}
+
+[[noreturn]] void unreadablePage(const char* key) {
+  throw FormatError(QStringLiteral("Sunucu yanıtında \"%1\" alanı hatalı.").arg(QLatin1String(key)));
+}
+
+// Any JSON number truncated toward zero, if it fits a 64-bit integer.
+long long truncatedCursor(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<unsigned long long>();
+    if (number > static_cast<unsigned long long>(LLONG_MAX)) unreadablePage("yeni_imlec");
+    return static_cast<long long>(number);
+  }
+  if (value.is_number_integer()) return value.get<long long>();
+  const double number = std::trunc(value.get<double>());
+  if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0)) unreadablePage("yeni_imlec");
+  return static_cast<long long>(number);
+}
+
+struct Page {
+  std::vector<EncryptedSyncRecord> records;
+  std::optional<long long> cursor;
+  bool more = false;
+};
+
+Page readPage(const std::string& text) {
+  const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
+  if (!object.is_object()) throw FormatError(QStringLiteral("Sunucu yanıtı okunamadı."));
+  Page page;
+  if (const auto it = object.find("kayitlar"); it != object.end() && !it->is_null()) {
+    if (!it->is_array()) unreadablePage("kayitlar");
+    page.records.reserve(it->size());
+    for (const auto& record : *it) page.records.push_back(EncryptedSyncRecord::fromJson(record));
+  }
+  if (const auto it = object.find("yeni_imlec"); it != object.end() && !it->is_null()) {
+    if (!it->is_number()) unreadablePage("yeni_imlec");
+    page.cursor = truncatedCursor(*it);
+  }
+  if (const auto it = object.find("kalan_var"); it != object.end() && !it->is_null()) {
+    if (!it->is_boolean()) unreadablePage("kalan_var");
+    page.more = it->get<bool>();
+  }
+  return page;
+}
+
+SyncResult resultOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const SyncIntegrityException& e) {
+    qCWarning(lcSync) << "Sync stopped:" << e.toString();
+    return SyncResult::error(
+        QStringLiteral("Eşitleme verisinin bütünlüğü doğrulanamadı (kayıt kurcalanmış veya bozuk)."));
+  } catch (const SyncTransportError& e) {
+    qCInfo(lcSync) << "Sync service unreachable:" << e.message();
+    return SyncResult::offlineResult();
+  } catch (const SyncRunFailure& e) {
+    return SyncResult::error(e.message());
+  } catch (const std::exception& e) {
+    const QString text = QString::fromUtf8(e.what());
+    const QString lower = text.toLower();
+    if (lower.contains(QLatin1String("timed out")) || lower.contains(QLatin1String("connection failed")) ||
+        lower.contains(QLatin1String("socketexception"))) {
+      return SyncResult::offlineResult();
+    }
+    return SyncResult::error(QStringLiteral("Eşitleme sırasında hata oluştu: ") + text);
+  } catch (...) {
+    return SyncResult::error(QStringLiteral("Eşitleme sırasında hata oluştu: bilinmeyen hata"));
+  }
+}
+
+long long nowMillis() {
+  return QDateTime::currentMSecsSinceEpoch();
+}
+
+}  // namespace
+
+SyncClientService::SyncClientService(SqliteDatabase& database, QString deviceId, SecureKeyStorage keyStore,
+                                     const QString& serverAddress)
+    : database_(database),
+      deviceId_(std::move(deviceId)),
+      keyStore_(keyStore),
+      client_(AccountClientService::sharedHttpClient()),
+      baseUrl_(validatedBaseUrl(serverAddress)) {}
+
+SyncClientService::SyncClientService(TestingTag, SqliteDatabase& database, QString deviceId, QString baseUrl,
+                                     QNetworkAccessManager* client)
+    : database_(database),
+      deviceId_(std::move(deviceId)),
+      client_(client != nullptr ? client : AccountClientService::sharedHttpClient()),
+      baseUrl_(normalized(baseUrl)) {}
+
+SyncClientService SyncClientService::forTesting(SqliteDatabase& database, QString deviceId,
+                                                const QString& baseUrl, QNetworkAccessManager* client) {
+  return SyncClientService(TestingTag{}, database, std::move(deviceId), baseUrl, client);
+}
+
+bool SyncClientService::isAllowedServerUrl(const QString& address) {
+  const QUrl url(address.trimmed(), QUrl::StrictMode);
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  if (url.scheme().toLower() != QLatin1String("https")) return false;
+  if (url.port() != -1 && url.port() != 443) return false;
+  const QString host = url.host().toLower();
+  return host == endpointHost(build::kPrimaryEndpoint) || host == endpointHost(build::kFallbackEndpoint);
+}
+
+void SyncClientService::setTimeLimitsForTesting(std::chrono::milliseconds vault,
+                                                std::chrono::milliseconds transfer) {
+  vaultLimit_ = vault;
+  transferLimit_ = transfer;
+}
+
+QCoro::Task<bool> SyncClientService::isSyncConfigured() {
+  const auto key = co_await keyStore_.readKey(kMasterKeyName);
+  co_return key && !key->trimmed().isEmpty();
+}
+
+QCoro::Task<SyncCredentials> SyncClientService::remember(SyncCredentials credentials) {
+  co_await keyStore_.writeKey(kMasterKeyName, credentials.masterKeyText);
+  SyncMetadata metadata(database_);
+  SqliteTransaction transaction(database_);
+  metadata.write(SyncMetadata::kVaultId, credentials.vaultId);
+  metadata.write(SyncMetadata::kServerCursor, QStringLiteral("0"));
+  metadata.write(SyncMetadata::kLastSyncTime, QStringLiteral("0"));
+  transaction.commit();
+  co_return credentials;
+}
+
+QCoro::Task<SyncCredentials> SyncClientService::connectWithKey(QString keyText) {
+  SyncCredentials credentials = SyncCrypto::deriveCredentials(keyText);
+  co_return co_await remember(std::move(credentials));
+}
+
+QCoro::Task<SyncCredentials> SyncClientService::createNewVault() {
+  SyncCredentials credentials = SyncCrypto::generateCredentials();
+  co_return co_await remember(std::move(credentials));
+}
+
+QCoro::Task<void> SyncClientService::disconnect() {
+  co_await keyStore_.deleteKey(kMasterKeyName);
+  SyncMetadata metadata(database_);
+  SqliteTransaction transaction(database_);
+  metadata.write(SyncMetadata::kServerCursor, QStringLiteral("0"));
+  metadata.write(SyncMetadata::kLastSyncTime, QStringLiteral("0"));
+  transaction.commit();
+}
+
+SyncClientService::Headers SyncClientService::vaultHeaders(const SyncCredentials& credentials,
+                                                           bool withContentType) {
+  Headers headers{{"Authorization", "Bearer " + credentials.authToken.toUtf8()},
+                  {"X-Kasa-Id", credentials.vaultId.toUtf8()}};
+  if (withContentType)
+    headers.append(std::make_pair(QByteArray("Content-Type"), QByteArray("application/json")));
+  return headers;
+}
+
+QCoro::Task<bool> SyncClientService::deleteVaultOnServer() {
+  const auto key = co_await keyStore_.readKey(kMasterKeyName);
+  if (!key) co_return false;
+  bool deleted = false;
+  try {
+    const SyncCredentials credentials = SyncCrypto::deriveCredentials(*key);
+    Headers headers = vaultHeaders(credentials, false);
+    QByteArray noBody;
+    const Answer answer = co_await send("DELETE", QStringLiteral("/v1/kasa"), std::move(headers),
+                                        std::move(noBody), vaultLimit_);
+    deleted = answer.status == 200 || answer.status == 404;
+  } catch (const std::exception& e) {
+    qCInfo(lcSync) << "Vault deletion failed:" << e.what();
+  }
+  if (deleted) co_await disconnect();
+  co_return deleted;
+}
+
+QCoro::Task<SyncClientService::Answer> SyncClientService::send(QByteArray method, QString pathAndQuery,
+                                                               Headers headers, QByteArray body,
+                                                               std::chrono::milliseconds limit) const {
+  if (!client_) throw SyncTransportError(QStringLiteral("HTTP istemcisi yok."));
+  QNetworkRequest request(QUrl(baseUrl_ + pathAndQuery));
+  // A redirect would carry the bearer token to an address the allow-list never saw.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+      client_->sendCustomRequest(request, method, body), [](QNetworkReply* r) { r->deleteLater(); });
+
+  // The whole answer must arrive within the limit.
+  bool timedOut = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+    timedOut = true;
+    r->abort();
+  });
+  timer.start(limit);
+  if (!reply->isFinished()) co_await reply.get();
+  timer.stop();
+
+  if (timedOut) throw SyncTransportError(QStringLiteral("İstek zaman aşımına uğradı."));
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  // Without a status nothing was answered; with one, a transport error means the body broke off.
+  const bool brokenOff =
+      reply->error() > QNetworkReply::NoError && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
+  if (!status.isValid() || brokenOff) {
+    throw SyncTransportError(reply->errorString());
+  }
+  Answer answer;
+  answer.status = status.toInt();
+  answer.body = reply->readAll();
+  answer.contentType = reply->rawHeader("Content-Type");
+  co_return answer;
+}
+
+QCoro::Task<SyncResult> SyncClientService::sync() {
+  std::optional<QString> key;
+  try {
+    key = co_await keyStore_.readKey(kMasterKeyName);
+  } catch (...) {
+    key.reset();
+  }
+  if (!key || key->trimmed().isEmpty()) co_return SyncResult::done(0, 0);
+
+  std::optional<SyncCredentials> credentials;
+  QString keyError;
+  try {
+    credentials = SyncCrypto::deriveCredentials(*key);
+  } catch (const std::exception& e) {
+    keyError = QString::fromUtf8(e.what());
+  }
+  if (!credentials) co_return SyncResult::error(QStringLiteral("Geçersiz eşitleme anahtarı: ") + keyError);
+
+  std::exception_ptr failure;
+  SyncResult result;
+  try {
+    result = co_await run(std::move(*credentials));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) result = resultOf(failure);
+  qCInfo(lcSync) << "Sync run:"
+                 << (result.success   ? "done"
+                     : result.offline ? "offline"
+                                      : "failed")
+                 << "pushed" << result.pushedCount << "pulled" << result.pulledCount;
+  co_return result;
+}
+
+QCoro::Task<SyncResult> SyncClientService::run(SyncCredentials credentials) {
+  SyncMetadata metadata(database_);
+  const long long lastRun = metadata.readNumber(SyncMetadata::kLastSyncTime);
+  long long cursor = metadata.readNumber(SyncMetadata::kServerCursor);
+
+  // The vault call carries only the token's digest, never the token.
+  nlohmann::ordered_json vault;
+  vault["kasa_id"] = credentials.vaultId.toStdString();
+  vault["belirtec_ozeti"] = SyncCrypto::hashAuthToken(credentials.authToken).toStdString();
+  Headers jsonOnly{{"Content-Type", "application/json"}};
+  QByteArray vaultBody = QByteArray::fromStdString(vault.dump());
+  const Answer opened = co_await send("POST", QStringLiteral("/v1/kasa"), std::move(jsonOnly),
+                                      std::move(vaultBody), vaultLimit_);
+  if (opened.status != 200 && opened.status != 201)
+    throw SyncRunFailure(QStringLiteral("Sunucu kasa bağlantı hatası: %1").arg(opened.status));
+
+  SyncEngine engine(database_, credentials.encryptionKey, deviceId_);
+  const std::vector<EncryptedSyncRecord> changes = engine.collectLocalChanges(lastRun);
+  const long long runTime = nowMillis();
+  int pushed = 0;
+  if (!changes.empty()) {
+    nlohmann::ordered_json body;
+    auto& list = body["kayitlar"] = nlohmann::ordered_json::array();
+    for (const auto& record : changes) list.push_back(record.toJson());
+    Headers headers = vaultHeaders(credentials, true);
+    QByteArray payload = QByteArray::fromStdString(body.dump());
+    const Answer answer = co_await send("PUT", QStringLiteral("/v1/kayitlar"), std::move(headers),
+                                        std::move(payload), transferLimit_);
+    if (answer.status != 200)
+      throw SyncRunFailure(QStringLiteral("Kayıtlar sunucuya yüklenemedi: %1").arg(answer.status));
+    pushed = static_cast<int>(changes.size());
+  }
+
+  int pulled = 0;
+  for (bool more = true; more;) {
+    const QString path = QStringLiteral("/v1/degisiklikler?sonra=%1&limit=%2").arg(cursor).arg(kPageSize);
+    Headers headers = vaultHeaders(credentials, true);
+    QByteArray noBody;
+    const Answer answer = co_await send("GET", path, std::move(headers), std::move(noBody), transferLimit_);
+    if (answer.status != 200)
+      throw SyncRunFailure(QStringLiteral("Sunucudan değişiklikler alınamadı: %1").arg(answer.status));
+    const Page page = readPage(decodedBody(answer.body, answer.contentType));
+    if (!page.records.empty()) pulled += engine.applyRemoteChanges(page.records);
+    // A server that asks for the same page again would keep the run going forever.
+    if (page.more && (!page.cursor || *page.cursor == cursor))
+      throw FormatError(QStringLiteral("Sunucu değişiklik imlecini ilerletmedi."));
+    if (page.cursor) cursor = *page.cursor;
+    more = page.more;
+  }
+
+  SqliteTransaction transaction(database_);
+  metadata.write(SyncMetadata::kServerCursor, QString::number(cursor));
+  metadata.write(SyncMetadata::kLastSyncTime, QString::number(runTime));
+  transaction.commit();
+  co_return SyncResult::done(pushed, pulled);
+}
+
+}  // namespace plivan

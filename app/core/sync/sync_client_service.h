@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/platform/secure_key_storage.h"
+#include "core/sync/sync_crypto.h"
+#include "core/sync/sync_result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <utility>
+
+namespace plivan {
+
+class SqliteDatabase;
+
+// Connects this device to one vault of the sync service and runs whole syncs against it: open
+// the vault, push local changes, pull and merge remote pages, then remember where it stopped.
+class SyncClientService {
+ public:
+  static inline const QString kMasterKeyName = QStringLiteral("plivan_sync_master_key");
+  static constexpr std::chrono::milliseconds kVaultTimeLimit{25000};
+  static constexpr std::chrono::milliseconds kTransferTimeLimit{15000};
+  static constexpr int kPageSize = 100;
+
+  // A blank address means the primary service endpoint; any other must pass isAllowedServerUrl
+  // (ArgumentError otherwise).
+  SyncClientService(SqliteDatabase& database, QString deviceId, SecureKeyStorage keyStore = {},
+                    const QString& serverAddress = {});
+  // Tests only: any base URL (plain http on loopback) over the given HTTP client.
+  static SyncClientService forTesting(SqliteDatabase& database, QString deviceId, const QString& baseUrl,
+                                      QNetworkAccessManager* client);
+
+  // https, port absent or 443, and the host of the primary or the fallback service endpoint.
+  static bool isAllowedServerUrl(const QString& address);
+
+  const QString& baseUrl() const { return baseUrl_; }
+  void setTimeLimitsForTesting(std::chrono::milliseconds vault, std::chrono::milliseconds transfer);
+
+  QCoro::Task<bool> isSyncConfigured();
+  // Stores the key and starts the vault from scratch on this device; ArgumentError for a bad key.
+  QCoro::Task<SyncCredentials> connectWithKey(QString keyText);
+  QCoro::Task<SyncCredentials> createNewVault();
+  QCoro::Task<void> disconnect();
+  // True when the service no longer holds the vault (200 or 404); this device is then disconnected.
+  QCoro::Task<bool> deleteVaultOnServer();
+  // Never throws: every failure becomes an error or offline result.
+  QCoro::Task<SyncResult> sync();
+
+ private:
+  struct Answer {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+  };
+  using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+  struct TestingTag {};
+  SyncClientService(TestingTag, SqliteDatabase& database, QString deviceId, QString baseUrl,
+                    QNetworkAccessManager* client);
+
+  QCoro::Task<Answer> send(QByteArray method, QString pathAndQuery, Headers headers, QByteArray body,
+                           std::chrono::milliseconds limit) const;
+  QCoro::Task<SyncResult> run(SyncCredentials credentials);
+  QCoro::Task<SyncCredentials> remember(SyncCredentials credentials);
+  static Headers vaultHeaders(const SyncCredentials& credentials, bool withContentType);
+
+  SqliteDatabase& database_;
+  QString deviceId_;
+  SecureKeyStorage keyStore_;
+  QPointer<QNetworkAccessManager> client_;
+  QString baseUrl_;
+  std::chrono::milliseconds vaultLimit_ = kVaultTimeLimit;
+  std::chrono::milliseconds transferLimit_ = kTransferTimeLimit;
+};
+
+}  // namespace plivan

@@ -1,0 +1,281 @@
+#include "core/sync/sync_engine.h"
+
+#include "core/errors.h"
+#include "core/sync/sync_crypto.h"
+#include "core/sync/sync_integrity_exception.h"
+#include "core/sync/sync_record_type.h"
+#include "data/database/sqlite_database.h"
+#include "data/database/sqlite_statement.h"
+#include "data/database/sqlite_transaction.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace plivan {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kId = QStringLiteral("id");
+const QString kTime = QStringLiteral("guncelleme_zamani");
+const QString kDeleted = QStringLiteral("silindi");
+const QString kDevice = QStringLiteral("cihaz_id");
+
+void appendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          std::array<char, 8> escaped{};
+          std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c));
+          out += escaped.data();
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+// The stored value with its storage class, so the receiver writes back the same class: a real
+// always carries a fraction or an exponent (1000.0), an integer never does.
+void appendJsonValue(std::string& out, const Value& value) {
+  std::array<char, 32> number{};
+  switch (value.type()) {
+    case Value::Type::Null:
+      out += "null";
+      return;
+    case Value::Type::Integer: {
+      const auto end = std::to_chars(number.begin(), number.end(), *value.integer()).ptr;
+      out.append(number.data(), end);
+      return;
+    }
+    case Value::Type::Real: {
+      const double real = *value.number();
+      if (!std::isfinite(real)) {
+        out += "null";  // JSON has no infinity; SQLite keeps no NaN
+        return;
+      }
+      const auto end = std::to_chars(number.begin(), number.end(), real).ptr;
+      const std::string_view text(number.data(), static_cast<std::size_t>(end - number.data()));
+      out += text;
+      if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
+      return;
+    }
+    case Value::Type::Text:
+      appendJsonString(out, value.toText().toStdString());
+      return;
+    case Value::Type::Blob:
+      appendJsonString(out, value.toBlob().toBase64().toStdString());
+      return;
+  }
+}
+
+// The row as one JSON object, columns in table order.
+std::string plaintextOf(const Row& row) {
+  std::string out = "{";
+  for (int i = 0; i < row.size(); ++i) {
+    if (i > 0) out += ',';
+    appendJsonString(out, row.columnName(i).toStdString());
+    out += ':';
+    appendJsonValue(out, row.value(i));
+  }
+  out += '}';
+  return out;
+}
+
+[[noreturn]] void unreadablePlaintext(const QString& id) {
+  throw FormatError(QStringLiteral("Eşitleme kaydının verisi okunamadı (ID: ") + id + QLatin1Char(')'));
+}
+
+Value toValue(const Json& json, const QString& id) {
+  switch (json.type()) {
+    case Json::value_t::null:
+      return {};
+    case Json::value_t::boolean:
+      return Value(json.get<bool>());
+    case Json::value_t::number_integer:
+      return Value(json.get<long long>());
+    case Json::value_t::number_unsigned: {
+      const auto number = json.get<unsigned long long>();
+      if (number <= static_cast<unsigned long long>(LLONG_MAX)) return Value(static_cast<long long>(number));
+      return Value(static_cast<double>(number));
+    }
+    case Json::value_t::number_float:
+      return Value(json.get<double>());
+    case Json::value_t::string:
+      return Value(QString::fromStdString(json.get_ref<const std::string&>()));
+    default:
+      unreadablePlaintext(id);  // a list or an object fits no column
+  }
+}
+
+// The pulled row with the envelope's sync fields laid over its own.
+Row rowOf(const std::string& plaintext, const EncryptedSyncRecord& record) {
+  const Json object = Json::parse(plaintext, nullptr, false);
+  if (!object.is_object()) unreadablePlaintext(record.id);
+  Row row;
+  for (const auto& [key, value] : object.items())
+    row.set(QString::fromStdString(key), toValue(value, record.id));
+  row.set(kId, record.id);
+  row.set(kTime, record.guncellemeZamani);
+  row.set(kDevice, record.cihazId);
+  row.set(kDeleted, record.silindi);
+  return row;
+}
+
+struct LocalStamp {
+  long long time = 0;
+  QString device;
+};
+
+// Prepared statements of one apply call, keyed by their SQL text: pages repeat the same shapes.
+class StatementCache {
+ public:
+  explicit StatementCache(SqliteDatabase& database) : database_(database) {}
+  SqliteStatement& get(const QString& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) it = statements_.try_emplace(sql, database_, sql).first;
+    it->second.reset();
+    return it->second;
+  }
+
+ private:
+  SqliteDatabase& database_;
+  std::map<QString, SqliteStatement> statements_;
+};
+
+QString columnList(const Row& row, const QString& separator, const QString& suffix) {
+  QString text;
+  for (int i = 0; i < row.size(); ++i) {
+    if (i > 0) text += separator;
+    text += SqliteDatabase::quoteIdentifier(row.columnName(i)) + suffix;
+  }
+  return text;
+}
+
+void insertOrReplace(StatementCache& cache, const QString& table, const Row& row) {
+  QString placeholders = QStringLiteral("?");
+  for (int i = 1; i < row.size(); ++i) placeholders += QStringLiteral(",?");
+  auto& statement = cache.get(QStringLiteral("INSERT OR REPLACE INTO ") + table + QStringLiteral(" (") +
+                              columnList(row, QStringLiteral(","), {}) + QStringLiteral(") VALUES (") +
+                              placeholders + QLatin1Char(')'));
+  statement.bindAll(row.values());
+  statement.execute();
+}
+
+void updateRow(StatementCache& cache, const QString& table, const Row& row, const QString& id) {
+  auto& statement = cache.get(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                              columnList(row, QStringLiteral(","), QStringLiteral(" = ?")) +
+                              QStringLiteral(" WHERE \"id\" = ?"));
+  statement.bindAll(row.values());
+  statement.bind(row.size() + 1, Value(id));
+  statement.execute();
+}
+
+std::optional<LocalStamp> localStamp(StatementCache& cache, const QString& table, const QString& id) {
+  auto& statement = cache.get(QStringLiteral("SELECT \"guncelleme_zamani\", \"cihaz_id\" FROM ") + table +
+                              QStringLiteral(" WHERE \"id\" = ?"));
+  statement.bind(1, Value(id));
+  if (!statement.step()) return std::nullopt;
+  LocalStamp stamp{statement.column(0).toInt(0), statement.column(1).toText()};
+  statement.reset();
+  return stamp;
+}
+
+// The newer change time wins; on equal times the greater device ID (ordinal); else the local row.
+bool remoteWins(const LocalStamp& local, const EncryptedSyncRecord& record) {
+  if (local.time != record.guncellemeZamani) return record.guncellemeZamani > local.time;
+  return QString::compare(record.cihazId, local.device, Qt::CaseSensitive) > 0;
+}
+
+}  // namespace
+
+SyncEngine::SyncEngine(SqliteDatabase& database, crypto::SecretBytes encryptionKey, QString deviceId)
+    : database_(database), encryptionKey_(std::move(encryptionKey)), deviceId_(std::move(deviceId)) {}
+
+std::vector<EncryptedSyncRecord> SyncEngine::collectLocalChanges(long long since) {
+  std::vector<EncryptedSyncRecord> records;
+  for (const SyncRecordType type : SyncRecordType::values()) {
+    auto statement = database_.prepare(QStringLiteral("SELECT * FROM ") +
+                                       SqliteDatabase::quoteIdentifier(type.tableName()) +
+                                       QStringLiteral(" WHERE \"guncelleme_zamani\" > ?"));
+    statement.bind(1, Value(since));
+    while (statement.step()) {
+      const Row row = statement.row();
+      const auto id = row.value(kId).text();
+      if (!id)
+        throw FormatError(QStringLiteral("Eşitlenecek satırın kimliği metin değil: ") + type.tableName());
+      EncryptedSyncRecord record;
+      record.id = *id;
+      record.tur = type.wireName();
+      record.guncellemeZamani = row.value(kTime).toInt(0);
+      const QString ownDevice = row.value(kDevice).toText();
+      record.cihazId = ownDevice.isEmpty() ? deviceId_ : ownDevice;
+      record.silindi = row.value(kDeleted).toInt(0);
+      record.sifreliVeri = SyncCrypto::encryptUtf8(plaintextOf(row), encryptionKey_, record.associatedData());
+      records.push_back(std::move(record));
+    }
+  }
+  return records;
+}
+
+int SyncEngine::applyRemoteChanges(const std::vector<EncryptedSyncRecord>& records) {
+  SqliteTransaction transaction(database_);
+  int count = 0;
+  {
+    StatementCache cache(database_);
+    for (const EncryptedSyncRecord& record : records) {
+      const QString table =
+          SqliteDatabase::quoteIdentifier(SyncRecordType::fromWireName(record.tur).tableName());
+      auto local = localStamp(cache, table, record.id);
+      // Opened before the comparison: a damaged record stops the page even if it would lose.
+      std::string plaintext;
+      try {
+        plaintext = SyncCrypto::decryptUtf8(record.sifreliVeri, encryptionKey_, record.associatedData());
+      } catch (const std::exception&) {
+        throw SyncIntegrityException(record.id);
+      }
+      // An empty local device ID means this device: compare with the ID its own pushes carry, or
+      // two devices that changed a row at the same millisecond would each take the other's row.
+      if (local && local->device.isEmpty()) local->device = deviceId_;
+      if (local && !remoteWins(*local, record)) continue;
+      const Row row = rowOf(plaintext, record);
+      if (local) {
+        updateRow(cache, table, row, record.id);
+      } else {
+        insertOrReplace(cache, table, row);
+      }
+      ++count;
+    }
+  }
+  transaction.commit();
+  return count;
+}
+
+}  // namespace plivan
