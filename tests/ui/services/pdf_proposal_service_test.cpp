@@ -245,5 +245,13 @@ TEST(PdfProposalFonts, FilesOfTheFolderAreEmbedded) {
   EXPECT_FALSE(fallback.join(u' ').contains(u"Serif"_s)) << fallback.join(u' ').toStdString();
 }
 
+TEST(PdfProposalFonts, ShippedFontsAreEmbedded) {
+  const QString fonts =
+      test::pdfFonts(PdfProposalService().generateOrderProposalPdf(fullOrder(), workshop({}, {}, {})));
+  EXPECT_EQ(test::embeddedFonts(fonts),
+            (QStringList{u"DMMono-Regular"_s, u"PlusJakartaSans-Bold"_s, u"PlusJakartaSans-Medium"_s}))
+      << fonts.toStdString();
+}
+
 }  // namespace
 }  // namespace plivan
