@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+
+class QBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace plivan {
+
+class PlivanButton;
+class PlivanIcon;
+enum class PlivanButtonType;
+
+// The frame both service banners share: tinted background and coloured border, an icon and a
+// column of texts, and an action area that stands right of the texts or, below a width
+// threshold, under them with full-width buttons.
+class BannerFrame : public QFrame {
+  Q_OBJECT
+
+ public:
+  BannerFrame(int stackBelowWidth, QWidget* parent = nullptr);
+
+  void setAccent(const QColor& border, const QColor& background);
+  void setIconName(const QString& name, const QColor& color);
+  // The column of texts and boxes right of the icon.
+  QVBoxLayout* body() const { return body_; }
+  PlivanButton* addAction(const QString& text, PlivanButtonType type, std::function<void()> action,
+                          const QString& iconName = {});
+  void clearBody();
+  void clearActions();
+  bool isStacked() const { return stacked_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void applyStacking();
+
+  int stackBelowWidth_;
+  bool stacked_ = false;
+  PlivanIcon* icon_;
+  QBoxLayout* main_;
+  QVBoxLayout* body_;
+  QBoxLayout* actions_;
+};
+
+}  // namespace plivan
