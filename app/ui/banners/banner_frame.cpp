@@ -24,9 +24,10 @@ void clearLayout(QLayout* layout) {
 
 }  // namespace
 
-BannerFrame::BannerFrame(int stackBelowWidth, QWidget* parent)
+BannerFrame::BannerFrame(int stackBelowWidth, ActionPlace place, QWidget* parent)
     : QFrame(parent),
       stackBelowWidth_(stackBelowWidth),
+      place_(place),
       icon_(new PlivanIcon({}, 24, QColor(PlivanIcon::kDefaultColor), this)),
       main_(new QBoxLayout(QBoxLayout::LeftToRight)),
       body_(new QVBoxLayout()),
@@ -34,6 +35,8 @@ BannerFrame::BannerFrame(int stackBelowWidth, QWidget* parent)
   setObjectName(QStringLiteral("serviceBanner"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   auto* row = new QHBoxLayout(this);
+  // The width decides the arrangement, so the wide arrangement must not dictate a minimum width.
+  row->setSizeConstraint(QLayout::SetNoConstraint);
   row->setContentsMargins(16, 14, 16, 14);
   row->setSpacing(14);
   row->addWidget(icon_, 0, Qt::AlignTop);
@@ -43,6 +46,7 @@ BannerFrame::BannerFrame(int stackBelowWidth, QWidget* parent)
   actions_->setSpacing(8);
   main_->addLayout(body_, 1);
   main_->addLayout(actions_);
+  applyStacking();
 }
 
 void BannerFrame::setAccent(const QColor& border, const QColor& background) {
@@ -82,9 +86,10 @@ void BannerFrame::resizeEvent(QResizeEvent* event) {
 }
 
 void BannerFrame::applyStacking() {
-  main_->setDirection(stacked_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  const bool beside = !stacked_ && place_ == ActionPlace::besideText;
+  main_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   actions_->setDirection(stacked_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-  actions_->setAlignment(stacked_ ? Qt::Alignment() : Qt::AlignRight | Qt::AlignVCenter);
+  main_->setAlignment(actions_, stacked_ ? Qt::Alignment() : Qt::AlignRight | Qt::AlignVCenter);
   for (int i = 0; i < actions_->count(); ++i) {
     if (auto* button = qobject_cast<PlivanButton*>(actions_->itemAt(i)->widget()))
       button->setFullWidth(stacked_);

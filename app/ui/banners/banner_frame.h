@@ -17,13 +17,15 @@ class PlivanIcon;
 enum class PlivanButtonType;
 
 // The frame both service banners share: tinted background and coloured border, an icon and a
-// column of texts, and an action area that stands right of the texts or, below a width
-// threshold, under them with full-width buttons.
+// column of texts, and an action area. The actions stand right of the texts (or in a right-aligned
+// row under them); below a width threshold they stack under the texts at full width.
 class BannerFrame : public QFrame {
   Q_OBJECT
 
  public:
-  BannerFrame(int stackBelowWidth, QWidget* parent = nullptr);
+  enum class ActionPlace { besideText, belowText };
+
+  BannerFrame(int stackBelowWidth, ActionPlace place, QWidget* parent = nullptr);
 
   void setAccent(const QColor& border, const QColor& background);
   void setIconName(const QString& name, const QColor& color);
@@ -42,6 +44,7 @@ class BannerFrame : public QFrame {
   void applyStacking();
 
   int stackBelowWidth_;
+  ActionPlace place_;
   bool stacked_ = false;
   PlivanIcon* icon_;
   QBoxLayout* main_;

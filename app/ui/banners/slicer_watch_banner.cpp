@@ -34,7 +34,7 @@ SlicerWatchBanner::SlicerWatchBanner(QWidget* parent)
 
 SlicerWatchBanner::SlicerWatchBanner(SlicerWatcherService& watcher, SharedFileService& intake,
                                      QWidget* parent)
-    : BannerFrame(kStackBelowWidth, parent), watcher_(watcher), intake_(intake) {
+    : BannerFrame(kStackBelowWidth, ActionPlace::besideText, parent), watcher_(watcher), intake_(intake) {
   connect(&watcher_, &SlicerWatcherService::detectedFileChanged, this, &SlicerWatchBanner::refresh);
   refresh();
 }

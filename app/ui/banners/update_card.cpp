@@ -64,7 +64,7 @@ UpdateCard::UpdateCard(UpdateInfo info, std::function<void()> onUpdateNow, std::
 
 UpdateCard::UpdateCard(UpdateInfo info, std::function<void()> onUpdateNow, std::function<void()> onLater,
                        UpdateManager& manager, QWidget* parent)
-    : BannerFrame(kStackBelowWidth, parent),
+    : BannerFrame(kStackBelowWidth, ActionPlace::belowText, parent),
       info_(std::move(info)),
       onUpdateNow_(std::move(onUpdateNow)),
       onLater_(std::move(onLater)),
