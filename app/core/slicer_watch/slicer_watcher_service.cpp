@@ -27,8 +27,9 @@ QString folderName(const QString& path) {
 }  // namespace
 
 SlicerWatcherService& SlicerWatcherService::instance() {
-  static SlicerWatcherService service;
-  return service;
+  // Never destroyed: its timers must not outlive the event loop's thread data at exit.
+  static auto* service = new SlicerWatcherService();
+  return *service;
 }
 
 SlicerWatcherService::SlicerWatcherService(QObject* parent) : QObject(parent) {
