@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -85,6 +86,14 @@ ProposalPreviewPage::ProposalPreviewPage(const QString& subject, const QString& 
   layout->addWidget(buildHeader(subject));
   layout->addWidget(view_, 1);
   reload();
+}
+
+// QPdfView (Qt 6.4) never deletes its render thread; switching the renderer to single-threaded
+// first ends and frees it, so a closed preview leaves no thread behind.
+ProposalPreviewPage::~ProposalPreviewPage() {
+  if (auto* renderer = view_->findChild<QPdfPageRenderer*>()) {
+    renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+  }
 }
 
 QWidget* ProposalPreviewPage::buildHeader(const QString& subject) {

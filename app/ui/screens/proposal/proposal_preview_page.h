@@ -39,6 +39,7 @@ class ProposalPreviewPage : public QWidget {
 
   ProposalPreviewPage(const QString& subject, const QString& fileName, DocumentSource source,
                       QWidget* parent = nullptr);
+  ~ProposalPreviewPage() override;
 
   QString headerText() const;
   QString fileName() const { return fileName_; }

@@ -14,6 +14,12 @@
 
 #include <gtest/gtest.h>
 
+// Qt 6.4's QScroller drops the gesture recognizer it made for QPdfView's viewport without freeing
+// it (48 bytes per view); the leak checker is told about this one library leak only.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:QScroller::grabGesture\n";
+}
+
 namespace plivan {
 namespace {
 
