@@ -104,12 +104,21 @@ ProposalPreviewPage::ProposalPreviewPage(const QString& subject, const QString& 
   layout->setSpacing(0);
   layout->addWidget(buildHeader(subject));
   layout->addWidget(view_, 1);
-  reload();
+  try {
+    reload();
+  } catch (...) {
+    releaseRenderThread();  // no destructor runs for a page that failed to construct
+    throw;
+  }
 }
 
 // QPdfView (Qt 6.4) never deletes its render thread; switching the renderer to single-threaded
 // first ends and frees it, so a closed preview leaves no thread behind.
 ProposalPreviewPage::~ProposalPreviewPage() {
+  releaseRenderThread();
+}
+
+void ProposalPreviewPage::releaseRenderThread() {
   if (auto* renderer = view_->findChild<QPdfPageRenderer*>()) {
     renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
   }

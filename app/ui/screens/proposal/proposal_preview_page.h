@@ -59,6 +59,7 @@ class ProposalPreviewPage : public QWidget {
  private:
   QWidget* buildHeader(const QString& subject);
   void reload();
+  void releaseRenderThread();
 
   QString fileName_;
   DocumentSource source_;
