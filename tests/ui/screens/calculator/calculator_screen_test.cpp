@@ -177,6 +177,34 @@ TEST_F(CalculatorScreenTest, RowsAreAddedAndRemovedWithTheirButtons) {
   EXPECT_TRUE(hardware->emptyText()->isVisible());
 }
 
+TEST_F(CalculatorScreenTest, MaterialsAndSpoolsAreChosenFromTheirLists) {
+  addMaterial(u"m1"_s, u"eSUN PLA+"_s, u"Siyah"_s, 650, 1000, 1);
+  addMaterial(u"m2"_s, u"Porima PETG"_s, u"Beyaz"_s, 580, 1000, 2);
+  const SpoolWithStock low = addSpool(u"m2"_s, 80, 400.0);
+  const SpoolWithStock full = addSpool(u"m2"_s, 1000, 700.0);
+  CalculatorScreen& s = screen();
+  FilamentRowWidget* row = s.filamentCard()->rows()[0];
+  ASSERT_EQ(row->materialBox()->count(), 2);
+  EXPECT_EQ(row->materialBox()->currentText(), u"eSUN PLA+ (PLA)"_s);
+  EXPECT_EQ(row->spoolBox()->count(), 1);
+  EXPECT_EQ(row->priceField()->text(), u"650,00"_s);
+
+  QTest::keyClick(row->materialBox(), Qt::Key_Down);  // the next material, as a person picks it
+  settle();
+  EXPECT_EQ(row->materialBox()->currentText(), u"Porima PETG (PLA)"_s);
+  EXPECT_EQ(row->priceField()->text(), u"580,00"_s);
+  ASSERT_EQ(row->spoolBox()->count(), 3);
+  EXPECT_EQ(row->spoolBox()->currentText(), u"Makaradan Düşme"_s);
+  EXPECT_EQ(row->spoolBox()->itemText(1), u"Porima PETG #"_s + full.spool.shortId() + u" (1000 g)"_s);
+  EXPECT_EQ(row->spoolBox()->itemText(2), u"Porima PETG #"_s + low.spool.shortId() + u" (80 g) ⚠"_s);
+
+  QTest::keyClick(row->spoolBox(), Qt::Key_Down);
+  settle();
+  EXPECT_EQ(s.controller().filamentRows()[0].spool->spool.id, full.spool.id);
+  EXPECT_EQ(row->priceField()->text(), u"700,00"_s);
+  EXPECT_EQ(s.resultCard()->grossPrice()->text(), s.controller().lastResult()->formattedGrossPrice());
+}
+
 TEST_F(CalculatorScreenTest, ChoosingAFileFillsTheImportCardAndApplyingFillsTheForm) {
   CalculatorScreen& s = screen();
   EXPECT_FALSE(s.importCard()->isVisible());
