@@ -16,6 +16,7 @@
 #include "ui/screens/calculator/pricing_card.h"
 #include "ui/screens/calculator/result_card.h"
 #include "ui/screens/calculator/summary_card.h"
+#include "ui/screens/proposal/proposal_preview_page.h"
 #include "ui/widgets/bottom_message.h"
 #include "ui/widgets/plivan_button.h"
 #include "ui/widgets/plivan_switch.h"
@@ -58,7 +59,10 @@ class CalculatorScreenTest : public test::CalculatorFixture {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    // Key by key with the character as the event text, so Turkish letters go through too.
+    for (const QChar character : text) {
+      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
   }
 
   static void settle() {
@@ -385,6 +389,26 @@ TEST_F(CalculatorScreenTest, TheExplanationDialogListsTheStepsAsTabled) {
   EXPECT_EQ(steps[4].formula, u"Σ (adet × birim_fiyat)"_s);
   EXPECT_EQ(steps[4].amount, u"6,00 TL"_s);
   EXPECT_EQ(steps[7].formula, u"Net Satış: 327,50 TL + %20 KDV"_s);
+}
+
+TEST_F(CalculatorScreenTest, TheProposalOpensThePreviewOfTheUnsavedJob) {
+  CalculatorScreen& s = screen();
+  type(s.jobCard()->jobNameField(), u" Dişli Kutusu "_s);
+  QTest::mouseClick(s.proposalButton(), Qt::LeftButton);
+  auto* page = s.findChild<ProposalPreviewPage*>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->windowTitle(), u"Teklif Önizleme: Dişli Kutusu"_s);
+  EXPECT_TRUE(PrintJobRepository(*database_).getAll().empty());
+  page->close();
+  delete page;
+
+  std::optional<PrintJobEntity> handed;
+  s.setProposalHandler([&](const PrintJobEntity& job, const AppSettingsEntity&) { handed = job; });
+  QTest::mouseClick(s.proposalButton(), Qt::LeftButton);
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(handed->jobName, u"Dişli Kutusu"_s);
+  EXPECT_EQ(handed->printerName, u"Bambu Lab P1S"_s);
+  EXPECT_DOUBLE_EQ(handed->sellingPriceGross, 317.51);
 }
 
 TEST_F(CalculatorScreenTest, NarrowWindowShowsTheSummaryCard) {
