@@ -35,6 +35,12 @@
 
 #include <gtest/gtest.h>
 
+// The proposal preview's QPdfView makes Qt 6.4's QScroller leak its gesture recognizer; the leak
+// checker is told about this one library leak only.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:QScroller::grabGesture\n";
+}
+
 namespace plivan {
 namespace {
 
