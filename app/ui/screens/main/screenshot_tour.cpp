@@ -145,8 +145,8 @@ void ScreenshotTour::calculatorImports(PlivanApp& window, CalculatorScreen& calc
     QByteArray bytes;
     QString picture;
   } samples[] = {
-      {QStringLiteral("vazo.gcode"), QByteArray(kSampleGcode), QStringLiteral("hesapla-gcode-aktarimi")},
       {QStringLiteral("kutu.stl"), sampleStl(), QStringLiteral("hesapla-stl-aktarimi")},
+      {QStringLiteral("vazo.gcode"), QByteArray(kSampleGcode), QStringLiteral("hesapla-gcode-aktarimi")},
   };
   for (const auto& sample : samples) {
     const QString path = samplePath(sample.file);
