@@ -12,6 +12,7 @@
 #include "ui/screens/calculator/stock_warning_dialog.h"
 #include "ui/screens/main/plivan_app.h"
 #include "ui/services/pdf_proposal_service.h"
+#include "ui/widgets/bottom_message.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -180,6 +181,8 @@ void ScreenshotTour::dialogs(PlivanApp& window, CalculatorScreen& calculator) {
 void ScreenshotTour::banners(PlivanApp& window) {
   MainLayout* layout = window.mainLayout();
   layout->setCurrentIndex(0);
+  // The banners are the subject here, not the import's leftover bottom message.
+  if (BottomMessage* message = BottomMessage::current(&window)) delete message;
 
   UpdateInfo info;
   info.manifest.surum = QStringLiteral("1.2.0");
