@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <exception>
+
 namespace plivan {
 
 UpdateSettingsCard::UpdateSettingsCard(QWidget* parent)
@@ -45,7 +47,7 @@ UpdateSettingsCard::UpdateSettingsCard(UpdateService& service, QWidget* parent)
   connect(&service_, &UpdateService::checkStatusChanged, this, &UpdateSettingsCard::refreshStatus);
   connect(&service_, &UpdateService::statusMessageChanged, this, &UpdateSettingsCard::refreshStatus);
   refreshStatus();
-  setVisible(false);  // nothing until the setting is known
+  panel()->setVisible(false);  // nothing until the setting is known; the card itself stays placed
   loadSetting();
 }
 
@@ -59,7 +61,7 @@ QCoro::Task<void> UpdateSettingsCard::loadSetting() {
   if (!self) co_return;
   switch_->setValue(enabled);
   loaded_ = true;
-  show();
+  panel()->setVisible(true);
 }
 
 QCoro::Task<void> UpdateSettingsCard::storeSetting(bool enabled) {
@@ -70,9 +72,16 @@ QCoro::Task<void> UpdateSettingsCard::storeSetting(bool enabled) {
 QCoro::Task<void> UpdateSettingsCard::checkNow() {
   const QPointer<UpdateSettingsCard> self(this);
   checkButton_->setBusy(true);
-  const std::optional<UpdateInfo> found = co_await service_.checkForUpdate(true);
+  std::optional<UpdateInfo> found;
+  QString failure;
+  try {
+    found = co_await service_.checkForUpdate(true);
+  } catch (const std::exception& error) {
+    failure = QString::fromUtf8(error.what());
+  }
   if (!self) co_return;
   checkButton_->setBusy(false);
+  if (!failure.isEmpty()) BottomMessage::showError(this, failure);
   if (found)
     BottomMessage::showSuccess(this, QStringLiteral("Yeni sürüm bulundu: v") + found->manifest.surum);
 }

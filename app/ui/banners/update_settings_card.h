@@ -13,7 +13,7 @@ class PlivanSwitch;
 class UpdateService;
 
 // "Uygulama Güncellemeleri" in the settings: the automatic-check switch, a manual check and the
-// status line of the last check. Shows nothing until the stored setting has been read.
+// status line of the last check. Its panel shows nothing until the stored setting has been read.
 class UpdateSettingsCard : public PlivanCard {
   Q_OBJECT
 

@@ -71,6 +71,8 @@ QFont ProposalCanvas::font(ProposalFace face, double points, double letterSpacin
   result.setPointSizeF(points);
   // Ligatures would turn "fi" into one glyph that text extraction and search no longer match.
   result.setStyleStrategy(QFont::PreferNoShaping);
+  // At one unit per point, hinted advances would round every glyph to whole points.
+  result.setHintingPreference(QFont::PreferNoHinting);
   if (letterSpacing != 0) result.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
   return result;
 }

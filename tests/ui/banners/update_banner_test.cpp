@@ -49,6 +49,7 @@ class UpdateBannerTest : public test::UpdateServerFixture {
   }
   UpdateSettingsCard* loadedSettingsCard() {
     auto* card = new UpdateSettingsCard(service_, &window_);
+    card->show();
     EXPECT_TRUE(QTest::qWaitFor([card] { return card->isLoaded(); }, 5000));
     return card;
   }
@@ -82,7 +83,7 @@ TEST_F(UpdateBannerTest, LaterHidesTheBannerAndCheckNowBringsItBack) {
 
 TEST_F(UpdateBannerTest, SettingsCardShowsTheStoredSwitchAndTheCheckStatus) {
   UpdateSettingsCard* card = loadedSettingsCard();
-  EXPECT_TRUE(card->isVisible());
+  EXPECT_TRUE(card->panel()->isVisible());
   EXPECT_EQ(card->title(), u"Uygulama Güncellemeleri"_s);
   EXPECT_TRUE(card->autoCheckSwitch()->value());
   EXPECT_EQ(card->statusText(), u"Mevcut: v1.4.0 (Derleme #5)"_s);

@@ -14,12 +14,16 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <exception>
+#include <functional>
 
 namespace plivan {
 
@@ -45,24 +49,40 @@ ProposalPreviewPage* showPage(QWidget* context, ProposalPreviewPage* page) {
   return page;
 }
 
+// The settings or the order may fail to load (a database error); the screen that asked shows why
+// instead of the program ending in an uncaught exception.
+ProposalPreviewPage* openGuarded(QWidget* context, const std::function<ProposalPreviewPage*()>& make) {
+  try {
+    return showPage(context, make());
+  } catch (const std::exception& error) {
+    qCWarning(plivanUi) << "proposal preview failed:" << error.what();
+    if (context != nullptr) {
+      BottomMessage::showError(context, QStringLiteral("Hata: ") + QString::fromUtf8(error.what()));
+    }
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 ProposalPreviewPage* openProposalPreview(QWidget* context, const PrintJobEntity& job,
                                          std::optional<AppSettingsEntity> settings) {
-  const AppSettingsEntity used = settings ? *settings : AppSettingsRepository().getSettings();
-  auto* page = new ProposalPreviewPage(
-      job.jobName, PdfProposalService::jobFileName(job),
-      [job, used] { return PdfProposalService().generateProposalPdf(job, used); },
-      context != nullptr ? context->window() : nullptr);
-  return showPage(context, page);
+  return openGuarded(context, [&] {
+    const AppSettingsEntity used = settings ? *settings : AppSettingsRepository().getSettings();
+    return new ProposalPreviewPage(
+        job.jobName, PdfProposalService::jobFileName(job),
+        [job, used] { return PdfProposalService().generateProposalPdf(job, used); },
+        context != nullptr ? context->window() : nullptr);
+  });
 }
 
 ProposalPreviewPage* openOrderProposalPreview(QWidget* context, const OrderWithItems& order) {
-  auto* page = new ProposalPreviewPage(
-      order.order.orderNumber, PdfProposalService::orderFileName(order),
-      [order] { return PdfProposalService().generateOrderProposalPdf(order); },
-      context != nullptr ? context->window() : nullptr);
-  return showPage(context, page);
+  return openGuarded(context, [&] {
+    return new ProposalPreviewPage(
+        order.order.orderNumber, PdfProposalService::orderFileName(order),
+        [order] { return PdfProposalService().generateOrderProposalPdf(order); },
+        context != nullptr ? context->window() : nullptr);
+  });
 }
 
 ProposalPreviewPage::ProposalPreviewPage(const QString& subject, const QString& fileName,
@@ -85,6 +105,14 @@ ProposalPreviewPage::ProposalPreviewPage(const QString& subject, const QString& 
   layout->addWidget(buildHeader(subject));
   layout->addWidget(view_, 1);
   reload();
+}
+
+// QPdfView (Qt 6.4) never deletes its render thread; switching the renderer to single-threaded
+// first ends and frees it, so a closed preview leaves no thread behind.
+ProposalPreviewPage::~ProposalPreviewPage() {
+  if (auto* renderer = view_->findChild<QPdfPageRenderer*>()) {
+    renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+  }
 }
 
 QWidget* ProposalPreviewPage::buildHeader(const QString& subject) {
@@ -163,7 +191,12 @@ bool ProposalPreviewPage::saveTo(const QString& path) {
 }
 
 void ProposalPreviewPage::save() {
-  reload();  // the file matches what the settings say now
+  try {
+    reload();  // the file matches what the settings say now
+  } catch (const std::exception& error) {
+    BottomMessage::showError(this, QStringLiteral("Hata: ") + QString::fromUtf8(error.what()));
+    return;
+  }
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   const QString path = chooseSavePath_(this, QDir(folder).filePath(fileName_));
   if (path.isEmpty()) return;

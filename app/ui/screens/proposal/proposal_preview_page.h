@@ -22,7 +22,8 @@ namespace plivan {
 class ProposalPreviewPage;
 
 // Opens the full-page preview of a job's proposal over the window of `context`. Without a
-// settings record the stored one is read.
+// settings record the stored one is read. When the document cannot be made, a bottom message
+// says why and nothing opens (null).
 ProposalPreviewPage* openProposalPreview(QWidget* context, const PrintJobEntity& job,
                                          std::optional<AppSettingsEntity> settings = std::nullopt);
 // Opens the preview of an order's proposal; the settings are read when the document is built.
@@ -39,6 +40,7 @@ class ProposalPreviewPage : public QWidget {
 
   ProposalPreviewPage(const QString& subject, const QString& fileName, DocumentSource source,
                       QWidget* parent = nullptr);
+  ~ProposalPreviewPage() override;
 
   QString headerText() const;
   QString fileName() const { return fileName_; }

@@ -3,6 +3,7 @@
 #include "data/database/app_database.h"
 #include "data/repositories/app_settings_repository.h"
 #include "ui/services/pdf_test_tools.h"
+#include "ui/widgets/bottom_message.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,12 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+// Qt 6.4's QScroller drops the gesture recognizer it made for QPdfView's viewport without freeing
+// it (48 bytes per view); the leak checker is told about this one library leak only.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:QScroller::grabGesture\n";
+}
 
 namespace plivan {
 namespace {
@@ -118,6 +125,25 @@ TEST_F(ProposalPreviewTest, OrderPreviewIsTitledByTheOrderNumberAndPrintsOnePage
   const QString info = test::pdfInfo(file.readAll());
   EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+1\\n"_s))) << info.toStdString();
   page->close();
+}
+
+TEST_F(ProposalPreviewTest, UnreadableSettingsLeaveABottomMessageInsteadOfAPage) {
+  const QString broken = folder_.filePath(u"bozuk.db"_s);
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(4096, 'x'));
+  file.close();
+  qputenv("PLIVAN_DB_PATH", QFile::encodeName(broken));
+  AppDatabase::resetForTesting();
+
+  context_.show();
+  OrderWithItems order;
+  order.order.orderNumber = u"SIP-1"_s;
+  EXPECT_EQ(openOrderProposalPreview(&context_, order), nullptr);
+  const BottomMessage* message = BottomMessage::current(&context_);
+  ASSERT_NE(message, nullptr);
+  EXPECT_TRUE(message->text().startsWith(u"Hata: "_s)) << message->text().toStdString();
+  EXPECT_EQ(openProposalPreview(&context_, job()), nullptr);
 }
 
 }  // namespace
