@@ -16,8 +16,8 @@
 #include "ui/screens/calculator/result_card.h"
 #include "ui/screens/calculator/stock_warning_dialog.h"
 #include "ui/screens/calculator/summary_card.h"
+#include "ui/screens/proposal/proposal_preview_page.h"
 #include "ui/theme/app_theme.h"
-#include "ui/ui_logging.h"
 #include "ui/widgets/bottom_message.h"
 #include "ui/widgets/plivan_button.h"
 #include "ui/widgets/plivan_icon.h"
@@ -76,6 +76,9 @@ CalculatorScreen::CalculatorScreen(SqliteDatabase& database, SharedFileService& 
   setAcceptDrops(true);
   chooser_ = [this] {
     return systemFileChooser(this);
+  };
+  proposalHandler_ = [this](const PrintJobEntity& job, const AppSettingsEntity& settings) {
+    openProposalPreview(this, job, settings);
   };
   controller_->setStockConfirmation(
       [this](const QStringList& warnings) { return StockWarningDialog::confirm(warnings, this); });
@@ -297,11 +300,7 @@ void CalculatorScreen::saveJob() {
 void CalculatorScreen::openProposal() {
   const std::optional<PrintJobEntity> record = controller_->proposalRecord();
   if (!record) return;
-  if (proposalHandler_) {
-    proposalHandler_(*record, controller_->settings());
-  } else {
-    qCWarning(plivanUi) << "Teklif önizlemesi bağlı değil";
-  }
+  if (proposalHandler_) proposalHandler_(*record, controller_->settings());
 }
 
 void CalculatorScreen::openExplanation() {

@@ -48,7 +48,8 @@ class CalculatorScreen : public QWidget {
   // The file chooser: nothing when cancelled, an empty text for a file without a usable path.
   using FileChooser = std::function<std::optional<QString>()>;
   void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
-  // What "Teklif PDF" opens with the unsaved job record and the settings.
+  // What "Teklif PDF" opens with the unsaved job record and the settings; the proposal preview
+  // unless replaced.
   using ProposalHandler = std::function<void(const PrintJobEntity&, const AppSettingsEntity&)>;
   void setProposalHandler(ProposalHandler handler) { proposalHandler_ = std::move(handler); }
 

@@ -91,39 +91,47 @@ void CostBreakdownBars::setBreakdown(const CostBreakdown& breakdown) {
   entries_ = entriesOf(breakdown);
   empty_->setVisible(entries_.empty());
   bar_->setVisible(!entries_.empty());
-  rebuildLegend();
+  showLegend();
   bar_->update();
 }
 
-void CostBreakdownBars::rebuildLegend() {
-  while (QLayoutItem* item = legend_->takeAt(0)) {
-    delete item->widget();
-    delete item;
+CostBreakdownBars::LegendLine CostBreakdownBars::makeLine() {
+  LegendLine line{new QWidget, new QLabel, new QLabel, new QLabel, new QLabel};
+  line.line->setObjectName(QStringLiteral("legendLine"));
+  auto* row = new QHBoxLayout(line.line);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  line.dot->setFixedSize(10, 10);
+  row->addWidget(line.dot);
+  line.label->setObjectName(QStringLiteral("legendLabel"));
+  row->addWidget(line.label, 1);
+  line.share->setObjectName(QStringLiteral("legendShare"));
+  line.share->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::textMuted().name()));
+  row->addWidget(line.share);
+  line.amount->setObjectName(QStringLiteral("legendAmount"));
+  line.amount->setMinimumWidth(96);
+  line.amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  line.amount->setFont(AppTheme::bodyFont(13, QFont::DemiBold));
+  row->addWidget(line.amount);
+  legend_->addWidget(line.line);
+  return line;
+}
+
+// Lines are kept and refilled, so a keystroke does not rebuild widgets.
+void CostBreakdownBars::showLegend() {
+  while (lines_.size() > entries_.size()) {
+    delete lines_.back().line;
+    lines_.pop_back();
   }
-  for (const Entry& entry : entries_) {
-    auto* line = new QWidget;
-    line->setObjectName(QStringLiteral("legendLine"));
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    auto* dot = new QLabel;
-    dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(entry.color.name()));
-    row->addWidget(dot);
-    auto* label = new QLabel(entry.label);
-    label->setObjectName(QStringLiteral("legendLabel"));
-    row->addWidget(label, 1);
-    auto* share = new QLabel(entry.share);
-    share->setObjectName(QStringLiteral("legendShare"));
-    share->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::textMuted().name()));
-    row->addWidget(share);
-    auto* amount = new QLabel(entry.amountText);
-    amount->setObjectName(QStringLiteral("legendAmount"));
-    amount->setMinimumWidth(96);
-    amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    amount->setFont(AppTheme::bodyFont(13, QFont::DemiBold));
-    row->addWidget(amount);
-    legend_->addWidget(line);
+  while (lines_.size() < entries_.size()) lines_.push_back(makeLine());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    const LegendLine& line = lines_[i];
+    const QString dotStyle = QStringLiteral("background: %1; border-radius: 5px;").arg(entry.color.name());
+    if (line.dot->styleSheet() != dotStyle) line.dot->setStyleSheet(dotStyle);
+    line.label->setText(entry.label);
+    line.share->setText(entry.share);
+    line.amount->setText(entry.amountText);
   }
 }
 

@@ -37,12 +37,21 @@ class CostBreakdownBars : public QWidget {
 
  private:
   class Bar;
-  void rebuildLegend();
+  struct LegendLine {
+    QWidget* line;
+    QLabel* dot;
+    QLabel* label;
+    QLabel* share;
+    QLabel* amount;
+  };
+  LegendLine makeLine();
+  void showLegend();
 
   std::vector<Entry> entries_;
   Bar* bar_;
   QLabel* empty_;
   QVBoxLayout* legend_;
+  std::vector<LegendLine> lines_;
 };
 
 }  // namespace plivan

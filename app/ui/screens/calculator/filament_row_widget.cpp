@@ -65,6 +65,7 @@ FilamentRowWidget::FilamentRowWidget(CalculatorController& controller, int row, 
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(6);
   auto* header = new QHBoxLayout;
+  header->setSpacing(8);
   header->addWidget(title_);
   header->addWidget(color_, 1);
   grid->addLayout(header, 0, 0);

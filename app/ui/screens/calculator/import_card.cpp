@@ -29,6 +29,7 @@ QLabel* text(const char* name, const QFont& font = AppTheme::bodyFont(13)) {
 QLabel* badge(const char* name) {
   auto* label = text(name, AppTheme::bodyFont(11, QFont::DemiBold));
   label->setWordWrap(false);
+  label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 2px 8px;")
                            .arg(AppTheme::primarySoft().name(), AppTheme::primaryDark().name()));
   return label;

@@ -16,6 +16,7 @@
 #include "ui/screens/calculator/pricing_card.h"
 #include "ui/screens/calculator/result_card.h"
 #include "ui/screens/calculator/summary_card.h"
+#include "ui/screens/proposal/proposal_preview_page.h"
 #include "ui/widgets/bottom_message.h"
 #include "ui/widgets/plivan_button.h"
 #include "ui/widgets/plivan_switch.h"
@@ -58,7 +59,10 @@ class CalculatorScreenTest : public test::CalculatorFixture {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    // Key by key with the character as the event text, so Turkish letters go through too.
+    for (const QChar character : text) {
+      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
   }
 
   static void settle() {
@@ -175,6 +179,34 @@ TEST_F(CalculatorScreenTest, RowsAreAddedAndRemovedWithTheirButtons) {
   settle();
   EXPECT_TRUE(hardware->rows().empty());
   EXPECT_TRUE(hardware->emptyText()->isVisible());
+}
+
+TEST_F(CalculatorScreenTest, MaterialsAndSpoolsAreChosenFromTheirLists) {
+  addMaterial(u"m1"_s, u"eSUN PLA+"_s, u"Siyah"_s, 650, 1000, 1);
+  addMaterial(u"m2"_s, u"Porima PETG"_s, u"Beyaz"_s, 580, 1000, 2);
+  const SpoolWithStock low = addSpool(u"m2"_s, 80, 400.0);
+  const SpoolWithStock full = addSpool(u"m2"_s, 1000, 700.0);
+  CalculatorScreen& s = screen();
+  FilamentRowWidget* row = s.filamentCard()->rows()[0];
+  ASSERT_EQ(row->materialBox()->count(), 2);
+  EXPECT_EQ(row->materialBox()->currentText(), u"eSUN PLA+ (PLA)"_s);
+  EXPECT_EQ(row->spoolBox()->count(), 1);
+  EXPECT_EQ(row->priceField()->text(), u"650,00"_s);
+
+  QTest::keyClick(row->materialBox(), Qt::Key_Down);  // the next material, as a person picks it
+  settle();
+  EXPECT_EQ(row->materialBox()->currentText(), u"Porima PETG (PLA)"_s);
+  EXPECT_EQ(row->priceField()->text(), u"580,00"_s);
+  ASSERT_EQ(row->spoolBox()->count(), 3);
+  EXPECT_EQ(row->spoolBox()->currentText(), u"Makaradan Düşme"_s);
+  EXPECT_EQ(row->spoolBox()->itemText(1), u"Porima PETG #"_s + full.spool.shortId() + u" (1000 g)"_s);
+  EXPECT_EQ(row->spoolBox()->itemText(2), u"Porima PETG #"_s + low.spool.shortId() + u" (80 g) ⚠"_s);
+
+  QTest::keyClick(row->spoolBox(), Qt::Key_Down);
+  settle();
+  EXPECT_EQ(s.controller().filamentRows()[0].spool->spool.id, full.spool.id);
+  EXPECT_EQ(row->priceField()->text(), u"700,00"_s);
+  EXPECT_EQ(s.resultCard()->grossPrice()->text(), s.controller().lastResult()->formattedGrossPrice());
 }
 
 TEST_F(CalculatorScreenTest, ChoosingAFileFillsTheImportCardAndApplyingFillsTheForm) {
@@ -357,6 +389,26 @@ TEST_F(CalculatorScreenTest, TheExplanationDialogListsTheStepsAsTabled) {
   EXPECT_EQ(steps[4].formula, u"Σ (adet × birim_fiyat)"_s);
   EXPECT_EQ(steps[4].amount, u"6,00 TL"_s);
   EXPECT_EQ(steps[7].formula, u"Net Satış: 327,50 TL + %20 KDV"_s);
+}
+
+TEST_F(CalculatorScreenTest, TheProposalOpensThePreviewOfTheUnsavedJob) {
+  CalculatorScreen& s = screen();
+  type(s.jobCard()->jobNameField(), u" Dişli Kutusu "_s);
+  QTest::mouseClick(s.proposalButton(), Qt::LeftButton);
+  auto* page = s.findChild<ProposalPreviewPage*>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->windowTitle(), u"Teklif Önizleme: Dişli Kutusu"_s);
+  EXPECT_TRUE(PrintJobRepository(*database_).getAll().empty());
+  page->close();
+  delete page;
+
+  std::optional<PrintJobEntity> handed;
+  s.setProposalHandler([&](const PrintJobEntity& job, const AppSettingsEntity&) { handed = job; });
+  QTest::mouseClick(s.proposalButton(), Qt::LeftButton);
+  ASSERT_TRUE(handed);
+  EXPECT_EQ(handed->jobName, u"Dişli Kutusu"_s);
+  EXPECT_EQ(handed->printerName, u"Bambu Lab P1S"_s);
+  EXPECT_DOUBLE_EQ(handed->sellingPriceGross, 317.51);
 }
 
 TEST_F(CalculatorScreenTest, NarrowWindowShowsTheSummaryCard) {
