@@ -3,7 +3,6 @@
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_banner_host.h"
 #include "ui/screens/calculator/calculator_screen.h"
-#include "ui/screens/proposal/proposal_preview_page.h"
 
 #include <QVBoxLayout>
 
@@ -24,14 +23,7 @@ PlivanApp::PlivanApp(MainLayout::UpdateCheck updateCheck, QWidget* parent)
 
 void PlivanApp::placeScreens() {
   // Screens that exist are placed here; the others keep their "coming soon" page.
-  layout_->setScreenFactory(0, [] {
-    auto* calculator = new CalculatorScreen();
-    calculator->setProposalHandler(
-        [calculator](const PrintJobEntity& job, const AppSettingsEntity& settings) {
-          openProposalPreview(calculator, job, settings);
-        });
-    return calculator;
-  });
+  layout_->setScreenFactory(0, [] { return new CalculatorScreen(); });
   layout_->setUpdateBanner(new UpdateBannerHost());
   auto* slicerBanner = new SlicerWatchBanner();
   connect(slicerBanner, &SlicerWatchBanner::calculatorRequested, layout_,
