@@ -2,6 +2,7 @@
 // program (`Plivan`) loads this library and calls plivan_app_run with the UTF-8 arguments.
 
 #include "core/errors.h"
+#include "core/slicer_watch/slicer_watcher_service.h"
 #include "core/update/update_service.h"
 #include "data/database/app_database.h"
 #include "data/database/database_seeder.h"
@@ -51,13 +52,15 @@ void runToEnd(QCoro::Task<void>&& task) {
   if (error) std::rethrow_exception(error);
 }
 
-// Steps 2 to 5; each completes before the next begins.
-void prepareServices() {
+// Steps 2 to 5; each completes before the next begins. A picture run leaves the user's watched
+// folder alone.
+void prepareServices(bool watchFolder) {
   if (sqlite3_initialize() != SQLITE_OK) {
     throw plivan::StateError(QStringLiteral("SQLite başlatılamadı."));
   }
   plivan::DatabaseSeeder::seedIfEmpty();
   runToEnd(plivan::UpdateService::instance().initialize());
+  if (watchFolder) plivan::SlicerWatcherService::instance().initialize();
 }
 
 int takeScreenshots(const QString& folder) {
@@ -96,7 +99,7 @@ int run(int argc, char** argv, WindowCreated windowCreated) {
   }
   plivan::AppTheme::lightTheme(app);
   try {
-    prepareServices();
+    prepareServices(!screenshots);
   } catch (const std::exception& error) {
     qCCritical(plivanUi) << "start-up failed:" << error.what();
     if (screenshots) {

@@ -134,6 +134,9 @@ QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
 QComboBox { background: white; border: 1px solid #CBD2D9; border-radius: 10px; padding: 0 10px;
   min-height: 42px; }
 QComboBox:focus { border: 2px solid %PRIMARY%; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px;
+  border: none; background: transparent; }
+QComboBox::down-arrow { image: url(:/assets/plivan/ikonlar/asagi.svg); width: 14px; height: 14px; }
 QComboBox QAbstractItemView { background: white; border: 1px solid %BORDER%;
   selection-background-color: %PRIMARYSOFT%; selection-color: %TEXT%; outline: none; }
 QTabBar::tab { background: transparent; padding: 10px 16px; color: %MUTED%; border: none;

@@ -1,5 +1,9 @@
 #include "ui/screens/main/plivan_app.h"
 
+#include "ui/banners/slicer_watch_banner.h"
+#include "ui/banners/update_banner_host.h"
+#include "ui/screens/calculator/calculator_screen.h"
+
 #include <QVBoxLayout>
 
 namespace plivan {
@@ -19,6 +23,12 @@ PlivanApp::PlivanApp(MainLayout::UpdateCheck updateCheck, QWidget* parent)
 
 void PlivanApp::placeScreens() {
   // Screens that exist are placed here; the others keep their "coming soon" page.
+  layout_->setScreenFactory(0, [] { return new CalculatorScreen(); });
+  layout_->setUpdateBanner(new UpdateBannerHost());
+  auto* slicerBanner = new SlicerWatchBanner();
+  connect(slicerBanner, &SlicerWatchBanner::calculatorRequested, layout_,
+          [this] { layout_->setCurrentIndex(0); });
+  layout_->setSlicerBanner(slicerBanner);
 }
 
 }  // namespace plivan

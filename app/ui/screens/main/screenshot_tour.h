@@ -3,12 +3,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QImage;
+class QWidget;
+
 namespace plivan {
 
+class CalculatorScreen;
 class PlivanApp;
 
-// Renders every destination, offscreen, into PNG files named by what they show
-// ("hesapla-1280x720.png"), for looking at the program without a display.
+// Renders the program, offscreen, into PNG files named by what they show: every destination at
+// 1280×720 and 700×1000 ("hesapla-1280x720.png"), the calculator after importing a G-code and an
+// STL file, the explanation and stock dialogs, both banners and page 1 of a job proposal.
 class ScreenshotTour {
  public:
   explicit ScreenshotTour(QString directory);
@@ -20,7 +27,14 @@ class ScreenshotTour {
   static QString slugFor(int index);
 
  private:
-  void save(PlivanApp& window, const QString& name);
+  void destinations(PlivanApp& window);
+  void calculatorImports(PlivanApp& window, CalculatorScreen& calculator);
+  void dialogs(PlivanApp& window, CalculatorScreen& calculator);
+  void banners(PlivanApp& window);
+  void proposal(CalculatorScreen& calculator);
+  void save(QWidget& widget, const QString& name);
+  void saveImage(const QImage& image, const QString& name);
+  QString samplePath(const QString& name) const;
 
   QString directory_;
   QStringList written_;
