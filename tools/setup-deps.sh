@@ -19,6 +19,8 @@ packages=(
   poppler-utils xvfb xauth python3 openssl
   # reference tool the STL import benchmark measures against
   admesh
+  # cross compiler that keeps the Qt-free Windows host helpers building
+  g++-mingw-w64-x86-64
 )
 
 missing=()

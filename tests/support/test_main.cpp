@@ -1,6 +1,10 @@
 // Test main: listing the tests must work without any environment, so Qt starts only for a real
 // run, and then in a private, isolated environment (memory-only key store, offscreen platform).
+#ifdef PLIVAN_TEST_WIDGETS
+#include <QApplication>
+#else
 #include <QCoreApplication>
+#endif
 
 #include <gmock/gmock.h>
 
@@ -43,7 +47,11 @@ int main(int argc, char** argv) {
   const std::string runtimeDir = prepareEnvironment();
   int result = 0;
   {
+#ifdef PLIVAN_TEST_WIDGETS
+    QApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     result = RUN_ALL_TESTS();
   }
   if (!runtimeDir.empty()) {

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace plivan {
+
+enum class SlicerWatcherStatus { idle, watching, directoryNotFound, error };
+
+}  // namespace plivan

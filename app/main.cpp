@@ -1,0 +1,127 @@
+// The application's entry: the start-up sequence, then the window and the event loop. The host
+// program (`Plivan`) loads this library and calls plivan_app_run with the UTF-8 arguments.
+
+#include "core/errors.h"
+#include "core/update/update_service.h"
+#include "data/database/app_database.h"
+#include "data/database/database_seeder.h"
+#include "ui/screens/main/plivan_app.h"
+#include "ui/screens/main/screenshot_tour.h"
+#include "ui/theme/app_theme.h"
+#include "ui/ui_logging.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace {
+
+using WindowCreated = void (*)(QWidget* window);
+
+// The folder after "--screenshots", or nothing for a normal start.
+std::optional<std::string> screenshotFolder(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--screenshots") == 0) return std::string(argv[i + 1]);
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<void> settle(QCoro::Task<void> task, std::exception_ptr& error) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    error = std::current_exception();
+  }
+}
+
+// Runs a start-up step that is asynchronous to its end before the next step begins.
+void runToEnd(QCoro::Task<void>&& task) {
+  std::exception_ptr error;
+  QCoro::waitFor(settle(std::move(task), error));
+  if (error) std::rethrow_exception(error);
+}
+
+// Steps 2 to 5; each completes before the next begins.
+void prepareServices() {
+  if (sqlite3_initialize() != SQLITE_OK) {
+    throw plivan::StateError(QStringLiteral("SQLite başlatılamadı."));
+  }
+  plivan::DatabaseSeeder::seedIfEmpty();
+  runToEnd(plivan::UpdateService::instance().initialize());
+}
+
+int takeScreenshots(const QString& folder) {
+  plivan::PlivanApp window([] {});  // no network from a picture run
+  try {
+    const QStringList written = plivan::ScreenshotTour(folder).run(window);
+    std::printf("%lld ekran görüntüsü yazıldı: %s\n", static_cast<long long>(written.size()),
+                folder.toUtf8().constData());
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+}
+
+int run(int argc, char** argv, WindowCreated windowCreated) {
+  const std::optional<std::string> screenshots = screenshotFolder(argc, argv);
+  std::optional<QTemporaryDir> pictureData;
+  if (screenshots) {
+    // Pictures are drawn offscreen against a fresh example database, never the user's file.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  // Step 1: the toolkit, with fractional scale factors passed through (150 % stays 1.5).
+  QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Plivan"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Plivan"));
+  if (screenshots) {
+    pictureData.emplace();
+    if (!pictureData->isValid()) {
+      std::fprintf(stderr, "Geçici klasör oluşturulamadı.\n");
+      return 1;
+    }
+    qputenv("PLIVAN_DB_PATH", pictureData->filePath(QStringLiteral("ekran-goruntusu.db")).toUtf8());
+    qputenv("PLIVAN_ISOLATED_TEST", "1");
+  }
+  plivan::AppTheme::lightTheme(app);
+  try {
+    prepareServices();
+  } catch (const std::exception& error) {
+    qCCritical(plivanUi) << "start-up failed:" << error.what();
+    if (screenshots) {
+      std::fprintf(stderr, "%s\n", error.what());
+    } else {
+      QMessageBox::critical(nullptr, QStringLiteral("Plivan"),
+                            QStringLiteral("Plivan başlatılamadı: ") + QString::fromUtf8(error.what()));
+    }
+    return 1;
+  }
+  if (screenshots) return takeScreenshots(QString::fromStdString(*screenshots));
+
+  // Step 6: the window with the main layout.
+  plivan::PlivanApp window;
+  window.show();
+  if (windowCreated != nullptr) windowCreated(&window);
+  return QApplication::exec();
+}
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT int plivan_app_run(int argc, char** argv) {
+  return run(argc, argv, nullptr);
+}
+
+extern "C" Q_DECL_EXPORT int plivan_app_run_hosted(int argc, char** argv, WindowCreated windowCreated) {
+  return run(argc, argv, windowCreated);
+}

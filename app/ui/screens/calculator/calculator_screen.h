@@ -1,0 +1,125 @@
+#pragma once
+
+#include "data/models/app_settings_entity.h"
+#include "data/models/print_job_entity.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace plivan {
+
+class BreakdownCard;
+class CalculatorController;
+class CostsCard;
+class DropOverlay;
+class ErrorCard;
+class FilamentCard;
+class HardwareCard;
+class ImportCard;
+class JobInfoCard;
+class PlivanButton;
+class PricingCard;
+class ResultCard;
+class SharedFileService;
+class SqliteDatabase;
+class SummaryCard;
+
+// "Maliyet ve Kâr Hesapla": the calculator screen. It shows the controller's state, turns edits
+// into controller calls and shows the answers; files can be chosen or dropped on it.
+class CalculatorScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Over the program's database and shared-file stream.
+  explicit CalculatorScreen(QWidget* parent = nullptr);
+  CalculatorScreen(SqliteDatabase& database, SharedFileService& sharedFiles, QWidget* parent = nullptr);
+  ~CalculatorScreen() override;
+
+  CalculatorController& controller() const { return *controller_; }
+  void importFilePath(const QString& path);
+
+  // The file chooser: nothing when cancelled, an empty text for a file without a usable path.
+  using FileChooser = std::function<std::optional<QString>()>;
+  void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+  // What "Teklif PDF" opens with the unsaved job record and the settings.
+  using ProposalHandler = std::function<void(const PrintJobEntity&, const AppSettingsEntity&)>;
+  void setProposalHandler(ProposalHandler handler) { proposalHandler_ = std::move(handler); }
+
+  bool isWideLayout() const { return wide_; }
+  ImportCard* importCard() const { return importCard_; }
+  JobInfoCard* jobCard() const { return jobCard_; }
+  FilamentCard* filamentCard() const { return filamentCard_; }
+  CostsCard* costsCard() const { return costsCard_; }
+  HardwareCard* hardwareCard() const { return hardwareCard_; }
+  PricingCard* pricingCard() const { return pricingCard_; }
+  ResultCard* resultCard() const { return resultCard_; }
+  SummaryCard* summaryCard() const { return summaryCard_; }
+  ErrorCard* errorCard() const { return errorCard_; }
+  BreakdownCard* breakdownCard() const { return breakdownCard_; }
+  DropOverlay* dropOverlay() const { return overlay_; }
+  PlivanButton* importButton() const { return importButton_; }
+  PlivanButton* proposalButton() const { return proposalButton_; }
+  PlivanButton* saveButton() const { return saveButton_; }
+
+ public slots:
+  // Reads settings and profiles again (after a sync changed data).
+  void reloadFromDatabase();
+  void chooseFile();
+  void saveJob();
+  void openProposal();
+  void openExplanation();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  QWidget* buildTopBar();
+  QToolButton* iconAction(const QString& icon, const QString& tip, void (CalculatorScreen::*slot)());
+  void connectController();
+  void arrange(bool wide);
+  void refreshResults();
+  void refreshForm();
+  void refreshBusy();
+  void showMessage(int kind, const QString& text);
+
+  CalculatorController* controller_;
+  FileChooser chooser_;
+  ProposalHandler proposalHandler_;
+  bool wide_ = true;
+  bool arranged_ = false;
+  ImportCard* importCard_;
+  JobInfoCard* jobCard_;
+  FilamentCard* filamentCard_;
+  CostsCard* costsCard_;
+  HardwareCard* hardwareCard_;
+  PricingCard* pricingCard_;
+  ResultCard* resultCard_;
+  SummaryCard* summaryCard_;
+  ErrorCard* errorCard_;
+  BreakdownCard* breakdownCard_;
+  QScrollArea* formScroll_;
+  QScrollArea* resultScroll_;
+  QVBoxLayout* formLayout_;
+  QVBoxLayout* resultLayout_;
+  QWidget* wideActions_;
+  QWidget* narrowActions_;
+  PlivanButton* importButton_;
+  PlivanButton* proposalButton_;
+  PlivanButton* saveButton_;
+  QToolButton* importIcon_;
+  QToolButton* saveIcon_;
+  DropOverlay* overlay_;
+};
+
+}  // namespace plivan

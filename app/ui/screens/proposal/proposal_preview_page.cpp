@@ -1,0 +1,177 @@
+#include "ui/screens/proposal/proposal_preview_page.h"
+
+#include "data/repositories/app_settings_repository.h"
+#include "ui/services/pdf_proposal_service.h"
+#include "ui/theme/app_theme.h"
+#include "ui/ui_logging.h"
+#include "ui/widgets/bottom_message.h"
+#include "ui/widgets/plivan_button.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace plivan {
+
+namespace {
+
+constexpr double kPrintDpi = 300;  // sharp on paper without a page-sized gigabyte image
+
+QString askSavePath(QWidget* parent, const QString& suggestedPath) {
+  return QFileDialog::getSaveFileName(parent, QStringLiteral("Teklifi Kaydet"), suggestedPath,
+                                      QStringLiteral("PDF (*.pdf)"));
+}
+
+ProposalPreviewPage* showPage(QWidget* context, ProposalPreviewPage* page) {
+  page->setAttribute(Qt::WA_DeleteOnClose);
+  if (context != nullptr && context->window() != nullptr) {
+    page->resize(context->window()->size());
+    page->move(context->window()->pos());
+  } else {
+    page->resize(900, 1000);
+  }
+  page->show();
+  page->raise();
+  return page;
+}
+
+}  // namespace
+
+ProposalPreviewPage* openProposalPreview(QWidget* context, const PrintJobEntity& job,
+                                         std::optional<AppSettingsEntity> settings) {
+  const AppSettingsEntity used = settings ? *settings : AppSettingsRepository().getSettings();
+  auto* page = new ProposalPreviewPage(
+      job.jobName, PdfProposalService::jobFileName(job),
+      [job, used] { return PdfProposalService().generateProposalPdf(job, used); },
+      context != nullptr ? context->window() : nullptr);
+  return showPage(context, page);
+}
+
+ProposalPreviewPage* openOrderProposalPreview(QWidget* context, const OrderWithItems& order) {
+  auto* page = new ProposalPreviewPage(
+      order.order.orderNumber, PdfProposalService::orderFileName(order),
+      [order] { return PdfProposalService().generateOrderProposalPdf(order); },
+      context != nullptr ? context->window() : nullptr);
+  return showPage(context, page);
+}
+
+ProposalPreviewPage::ProposalPreviewPage(const QString& subject, const QString& fileName,
+                                         DocumentSource source, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      fileName_(fileName),
+      source_(std::move(source)),
+      chooseSavePath_(askSavePath) {
+  setWindowTitle(QStringLiteral("Teklif Önizleme: ") + subject);
+  document_ = new QPdfDocument(this);
+  view_ = new QPdfView(this);
+  view_->setDocument(document_);
+  view_->setPageMode(QPdfView::PageMode::SinglePage);
+  view_->setZoomMode(QPdfView::ZoomMode::FitInView);
+  view_->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::background().name()));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(buildHeader(subject));
+  layout->addWidget(view_, 1);
+  reload();
+}
+
+QWidget* ProposalPreviewPage::buildHeader(const QString& subject) {
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("proposalHeader"));
+  bar->setAttribute(Qt::WA_StyledBackground);
+  bar->setStyleSheet(QStringLiteral("#proposalHeader { background: white; border-bottom: 1px solid %1; }")
+                         .arg(AppTheme::border().name()));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(16, 10, 16, 10);
+  row->setSpacing(10);
+  auto* back =
+      new PlivanButton(QStringLiteral("Kapat"), PlivanButtonType::secondary, QStringLiteral("kapat"), bar);
+  back->setAction([this] { close(); });
+  header_ = new QLabel(QStringLiteral("Teklif Önizleme: ") + subject, bar);
+  header_->setFont(AppTheme::titleFont(18));
+  header_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* print = new PlivanButton(QStringLiteral("Yazdır"), PlivanButtonType::secondary,
+                                 QStringLiteral("teklif-pdf"), bar);
+  print->setAction([this] { this->print(); });
+  auto* share = new PlivanButton(QStringLiteral("Kaydet / Paylaş"), PlivanButtonType::primary,
+                                 QStringLiteral("disa-aktar"), bar);
+  share->setAction([this] { save(); });
+  row->addWidget(back);
+  row->addWidget(header_, 1);
+  row->addWidget(print);
+  row->addWidget(share);
+  return bar;
+}
+
+QString ProposalPreviewPage::headerText() const {
+  return header_->text();
+}
+
+void ProposalPreviewPage::reload() {
+  document_->close();
+  buffer_.close();
+  bytes_ = source_();
+  buffer_.setData(bytes_);
+  buffer_.open(QIODevice::ReadOnly);
+  document_->load(&buffer_);
+}
+
+bool ProposalPreviewPage::printTo(QPrinter& printer) {
+  if (document_->status() != QPdfDocument::Status::Ready) return false;
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  for (int page = 0; page < document_->pageCount(); ++page) {
+    if (page > 0) printer.newPage();
+    const QSizeF points = document_->pagePointSize(page);
+    const QImage image = document_->render(page, (points * kPrintDpi / 72).toSize());
+    const QRect target = painter.viewport();
+    const QSize fitted = image.size().scaled(target.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(target.topLeft(), fitted), image);
+  }
+  return painter.end();
+}
+
+void ProposalPreviewPage::print() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(fileName_);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setFullPage(true);  // the document carries its own margins
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!printTo(printer)) BottomMessage::showError(this, QStringLiteral("Teklif yazdırılamadı."));
+}
+
+bool ProposalPreviewPage::saveTo(const QString& path) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes_) != bytes_.size() || !file.commit()) {
+    qCWarning(plivanUi) << "proposal not saved:" << file.errorString();
+    return false;
+  }
+  return true;
+}
+
+void ProposalPreviewPage::save() {
+  reload();  // the file matches what the settings say now
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString path = chooseSavePath_(this, QDir(folder).filePath(fileName_));
+  if (path.isEmpty()) return;
+  if (saveTo(path)) {
+    BottomMessage::showSuccess(this, QStringLiteral("Teklif kaydedildi: ") + QDir::toNativeSeparators(path));
+  } else {
+    BottomMessage::showError(this, QStringLiteral("Teklif kaydedilemedi."));
+  }
+}
+
+}  // namespace plivan

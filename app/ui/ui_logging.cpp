@@ -1,0 +1,3 @@
+#include "ui/ui_logging.h"
+
+Q_LOGGING_CATEGORY(plivanUi, "plivan.ui")
