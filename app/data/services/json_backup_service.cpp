@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "data/database/local_date_time.h"
 #include "data/database/row.h"
+#include "data/database/sqlite_statement.h"
 #include "data/database/sqlite_transaction.h"
 #include "data/repositories/app_settings_repository.h"
 #include "data/repositories/consumable_repository.h"
@@ -26,6 +27,7 @@
 #include <array>
 #include <climits>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace plivan {
@@ -222,15 +224,43 @@ void addStoredSyncColumns(Row& map, const Row& fromFile) {
   map.set(kSyncColumns[2], fromFile.value(kSyncColumns[2]).text().value_or(QString()));
 }
 
+// Inserts (replacing by id) the rows of one table through one prepared statement: preparing a
+// statement for every row cost more than writing it.
+class RowWriter {
+ public:
+  RowWriter(SqliteDatabase& database, QString table) : database_(database), table_(std::move(table)) {}
+
+  void write(const Row& row) {
+    if (!statement_ || row.columnNames() != columns_) {
+      columns_ = row.columnNames();
+      QStringList quoted;
+      for (const QString& column : columns_) quoted << SqliteDatabase::quoteIdentifier(column);
+      statement_.emplace(database_.prepare(
+          QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+              .arg(SqliteDatabase::quoteIdentifier(table_), quoted.join(QLatin1Char(',')),
+                   QStringList(columns_.size(), QStringLiteral("?")).join(QLatin1Char(',')))));
+    }
+    statement_->reset();
+    statement_->bindAll(row.values());
+    statement_->execute();
+  }
+
+ private:
+  SqliteDatabase& database_;
+  QString table_;
+  QStringList columns_;
+  std::optional<SqliteStatement> statement_;
+};
+
 // Stores one backed-up row through its record (which refuses a row it cannot read) with exactly
 // its values. The repositories' inserts would renew change stamps; a restore gives the rows back
 // as they were backed up.
 template <typename Entity>
-void restoreRow(SqliteDatabase& database, const QString& table, const Json& object, bool profileRecord) {
+void restoreRow(RowWriter& writer, const Json& object, bool profileRecord) {
   const Row fromFile = toRow(object);
   Row map = Entity::fromMap(fromFile).toMap();
   if (profileRecord) addStoredSyncColumns(map, fromFile);
-  database.insert(table, map, ConflictRule::Replace);
+  writer.write(map);
 }
 
 // Writes every object of data[key] into the table of the same name and counts them; a missing
@@ -239,11 +269,11 @@ template <typename Entity>
 int restoreArray(SqliteDatabase& database, const Json& data, const char* key, bool profileRecord = false) {
   const auto it = data.find(key);
   if (it == data.end() || !it->is_array()) return 0;
-  const QString table = QString::fromLatin1(key);
+  RowWriter writer(database, QString::fromLatin1(key));
   int count = 0;
   for (const Json& element : *it) {
     if (!element.is_object()) continue;
-    restoreRow<Entity>(database, table, element, profileRecord);
+    restoreRow<Entity>(writer, element, profileRecord);
     ++count;
   }
   return count;
@@ -309,7 +339,8 @@ ImportSummary restore(SqliteDatabase& database, const Json& data) {
   summary.hardwarePresets = restoreArray<HardwarePresetEntity>(database, data, "hardware_presets", true);
   summary.consumables = restoreArray<ConsumableEntity>(database, data, "consumables", true);
   if (const auto it = data.find("app_settings"); it != data.end() && it->is_object()) {
-    restoreRow<AppSettingsEntity>(database, QStringLiteral("app_settings"), *it, true);
+    RowWriter writer(database, QStringLiteral("app_settings"));
+    restoreRow<AppSettingsEntity>(writer, *it, true);
   }
   summary.printJobs = restoreArray<PrintJobEntity>(database, data, "print_jobs", true);
   summary.spools = restoreArray<SpoolEntity>(database, data, "spools");
