@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -67,9 +68,15 @@ class PrinterFormDialogTest : public ::testing::Test {
     return dialog;
   }
 
+  // Types ASCII key by key; other letters (ö, ı) have no key code in QTest and are put in as one edit.
   static void type(PlivanTextField* field, const QString& text) {
     field->lineEdit()->clear();
-    QTest::keyClicks(field->lineEdit(), text);
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+    if (ascii) {
+      QTest::keyClicks(field->lineEdit(), text);
+    } else {
+      field->lineEdit()->insert(text);
+    }
   }
 
   // Picks a model through the two drop-down lists, as a person does.
