@@ -145,6 +145,22 @@ void BM_AllCustomersWithOrdersQueryPerCustomer(benchmark::State& state) {
 }
 BENCHMARK(BM_AllCustomersWithOrdersQueryPerCustomer)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The parts of the list above: stepping through the stored rows, then reading them into records.
+void BM_StepThroughAllOrders(benchmark::State& state) {
+  for (auto _ : state) {
+    int count = 0;
+    workshop().db().queryEach(QStringLiteral("orders"), {}, [&](const Row&) { ++count; });
+    benchmark::DoNotOptimize(count);
+  }
+}
+BENCHMARK(BM_StepThroughAllOrders)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAllOrders(benchmark::State& state) {
+  OrderRepository orders(workshop().db());
+  for (auto _ : state) benchmark::DoNotOptimize(orders.getAll(true));
+}
+BENCHMARK(BM_ReadAllOrders)->Unit(benchmark::kMillisecond);
+
 void BM_ExportAllOrdersToCsv(benchmark::State& state) {
   const auto orders = OrderRepository(workshop().db()).getAll(true);
   for (auto _ : state) benchmark::DoNotOptimize(CsvExportService::exportOrdersToCsv(orders));

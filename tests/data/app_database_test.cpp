@@ -225,6 +225,44 @@ TEST_F(AppDatabaseTest, CurrentAndNewerVersionsRunNoSchemaStatement) {
   }
 }
 
+// The lookup indexes come with every open of a current or older file; a file missing one of their
+// tables still opens, and the ledger sums read the covering index (oldest movement first within
+// a spool) instead of the table.
+TEST_F(AppDatabaseTest, LookupIndexesAreMadeAtOpen) {
+  const auto indexes = [](SqliteDatabase& db) {
+    QStringList names;
+    for (const Row& row : db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                                     "AND name LIKE 'plivan_idx_%' ORDER BY name"))) {
+      names << row.value(0).toText();
+    }
+    return names;
+  };
+  const QStringList all{QStringLiteral("plivan_idx_order_items_order_id"),
+                        QStringLiteral("plivan_idx_orders_order_date"),
+                        QStringLiteral("plivan_idx_stock_movements_ledger")};
+  EXPECT_EQ(indexes(*AppDatabase::openAt(filePath(QStringLiteral("new.db")))), all);
+
+  buildOldDatabase(filePath(QStringLiteral("v4.db")), 4);
+  EXPECT_EQ(indexes(*AppDatabase::openAt(filePath(QStringLiteral("v4.db")))), all);
+
+  {
+    auto db = AppDatabase::openAt(filePath(QStringLiteral("damaged.db")));
+    db->execute(QStringLiteral("DROP TABLE order_items"));
+  }
+  auto db = AppDatabase::openAt(filePath(QStringLiteral("damaged.db")));
+  EXPECT_EQ(indexes(*db), (QStringList{all[1], all[2]}));
+  QString plan;
+  for (const Row& row : db->rawQuery(
+           QStringLiteral(
+               "EXPLAIN QUERY PLAN SELECT spool_id, SUM(grams) FROM stock_movements WHERE spool_id IN (?, ?) "
+               "AND silindi = 0 GROUP BY spool_id"),
+           {QStringLiteral("a"), QStringLiteral("b")})) {
+    plan += row.value(3).toText();
+  }
+  EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX plivan_idx_stock_movements_ledger")))
+      << plan.toStdString();
+}
+
 TEST_F(AppDatabaseTest, BackupOfAMissingFileGivesNothing) {
   EXPECT_FALSE(AppDatabase::createPreUpgradeBackup(filePath(QStringLiteral("none.db")), 3));
   EXPECT_TRUE(filesInDir().isEmpty());

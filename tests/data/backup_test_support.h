@@ -18,22 +18,17 @@ inline std::string readBackupFixture(const char* name) {
   return file.readAll().toStdString();
 }
 
-// Every stored row of the backed-up tables, with storage classes, as one comparable text. The
-// profile tables' change stamp is left out: every write through their repositories renews it.
+// Every stored row of the backed-up tables, with storage classes, as one comparable text.
 inline QString storedRows(SqliteDatabase& database) {
   static const char* const kTables[] = {"printers",     "materials",  "hardware_presets", "consumables",
                                         "app_settings", "print_jobs", "spools",           "stock_movements",
                                         "customers",    "orders",     "order_items"};
-  static const QStringList kStampedOnWrite = {
-      QStringLiteral("printers"),    QStringLiteral("materials"),    QStringLiteral("hardware_presets"),
-      QStringLiteral("consumables"), QStringLiteral("app_settings"), QStringLiteral("print_jobs")};
   QString out;
   for (const char* name : kTables) {
     const QString table = QString::fromLatin1(name);
     out += QStringLiteral("## ") + table + QLatin1Char('\n');
     for (const Row& row : database.rawQuery(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table))) {
       for (const auto [column, value] : row) {
-        if (kStampedOnWrite.contains(table) && column == QStringLiteral("guncelleme_zamani")) continue;
         out +=
             column + QLatin1Char('=') + QString::number(static_cast<int>(value.type())) + QLatin1Char(':') +
             (value.isReal() ? QString::number(*value.number(), 'g', 17) : value.toText()) + QLatin1Char('|');

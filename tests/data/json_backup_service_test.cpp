@@ -4,6 +4,8 @@
 #include "data/repositories/printer_repository.h"
 #include "data/services/encryption_service.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +42,76 @@ TEST_F(JsonBackupServiceTest, PlainAndProtectedBackupsRestoreEveryRowAsStored) {
   }
 }
 
+// Texts that need escaping, Turkish letters, reals in every printed form, a tombstoned profile row
+// from sync and a change stamp that a write would have renewed.
+void addAwkwardValues(SqliteDatabase& db) {
+  db.execute(QStringLiteral("UPDATE printers SET notes = ?, purchase_price = ?, power_watts = ?, "
+                            "guncelleme_zamani = 1700000000123, silindi = 1, cihaz_id = 'cihaz-b'"),
+             {QString::fromUtf8("Çift \"tırnak\" \\ ters\tsekme\nsatır\x01 ğüşıöç ĞÜŞİÖÇ"), 1e21, 1e-7});
+  db.execute(QStringLiteral("UPDATE print_jobs SET notes = ?, subtotal = ?, guncelleme_zamani = 42"),
+             {QString::fromUtf8("</script> \u2028 ₺"), -0.1});
+  db.execute(QStringLiteral("UPDATE orders SET total_price = 1000.0, notes = ''"));
+}
+
+// The file is written row by row; the library reading it and printing it again must give the very
+// same text, so nothing in the stream differs from a tree printed by the library.
+TEST_F(JsonBackupServiceTest, StreamedFileIsExactlyWhatTheJsonLibraryPrints) {
+  fillSource();
+  addAwkwardValues(*source_);
+  const auto replace = Json::error_handler_t::replace;
+  const std::string plain = JsonBackupService(*source_).exportBackup();
+  EXPECT_EQ(Json::parse(plain).dump(2, ' ', false, replace), plain);
+  EXPECT_NE(plain.find("\"purchase_price\": 1e+21"), std::string::npos);
+  EXPECT_NE(plain.find("\"materials\": [\n"), std::string::npos);
+
+  const Json sealed = Json::parse(JsonBackupService(*source_).exportBackup(QStringLiteral("parola")));
+  const std::string compact = EncryptionService::decrypt(sealed, QStringLiteral("parola"));
+  EXPECT_EQ(Json::parse(compact).dump(-1, ' ', false, replace), compact);
+  Json fromPlain = Json::parse(plain)["data"];
+  Json fromSealed = Json::parse(compact);
+  fromPlain.erase("exported_at");
+  fromSealed.erase("exported_at");
+  EXPECT_EQ(fromSealed, fromPlain);
+
+  // An empty workshop: empty lists print as [] in both forms.
+  const std::string empty = JsonBackupService(*target_).exportBackup();
+  EXPECT_EQ(Json::parse(empty).dump(2, ' ', false, replace), empty);
+  EXPECT_NE(empty.find("\"printers\": [],"), std::string::npos);
+}
+
+// `sqlite3 FILE .dump` of the backed-up file and of the restored one hold the same lines (the
+// restore writes rows in list order, so only the line order may differ).
+TEST_F(JsonBackupServiceTest, RestoredFileDumpsLikeTheOriginal) {
+  fillSource();
+  addAwkwardValues(*source_);
+  const std::string file = JsonBackupService(*source_).exportBackup();
+  JsonBackupService(*target_).importBackup(file);
+  EXPECT_EQ(storedRows(*target_), storedRows(*source_));
+  const auto dumpLines = [](const QString& path) {
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
+    EXPECT_TRUE(sqlite.waitForFinished(30000));
+    QStringList lines = QString::fromUtf8(sqlite.readAllStandardOutput()).split(QLatin1Char('\n'));
+    lines.sort();
+    return lines;
+  };
+  const QStringList original = dumpLines(filePath(QStringLiteral("source.db")));
+  ASSERT_GT(original.size(), 30);
+  EXPECT_EQ(dumpLines(filePath(QStringLiteral("target.db"))), original);
+}
+
+TEST_F(JsonBackupServiceTest, OlderFilesWithoutSyncColumnsGetStampedProfileRows) {
+  const long long before = currentEpochMilliseconds();
+  JsonBackupService(*target_).importBackup(readBackupFixture("workshop.json"));
+  for (const Row& row :
+       target_->rawQuery(QStringLiteral("SELECT guncelleme_zamani, silindi, cihaz_id FROM printers UNION ALL "
+                                        "SELECT guncelleme_zamani, silindi, cihaz_id FROM print_jobs"))) {
+    EXPECT_GE(row.value(0).toInt(), before);
+    EXPECT_EQ(row.value(1), Value(0LL));
+    EXPECT_EQ(row.value(2), Value(QString()));
+  }
+}
+
 TEST_F(JsonBackupServiceTest, PlainFileHasTheWrapperAndStoredValueKinds) {
   fillSource();
   const std::string text = JsonBackupService(*source_).exportBackup(QStringLiteral("   "));
@@ -59,9 +131,15 @@ TEST_F(JsonBackupServiceTest, PlainFileHasTheWrapperAndStoredValueKinds) {
   EXPECT_EQ(data["order_items"][0]["quantity"].dump(), "2");
   EXPECT_EQ(data["app_settings"]["is_vat_enabled"].dump(), "1");
   EXPECT_EQ(data["customers"][1]["address"], "İzmir");
-  // The fixture's own rows come back the same way they went in.
+  // The fixture's own rows come back the same way they went in; print jobs (like profiles) also
+  // carry their stored sync columns after the map form.
   const Json fixture = Json::parse(readBackupFixture("workshop.json"));
-  EXPECT_EQ(data["print_jobs"].dump(), fixture["data"]["print_jobs"].dump());
+  Json jobs = data["print_jobs"];
+  for (Json& job : jobs) {
+    EXPECT_TRUE(job["guncelleme_zamani"].is_number_integer());
+    for (const char* column : {"guncelleme_zamani", "silindi", "cihaz_id"}) job.erase(column);
+  }
+  EXPECT_EQ(jobs.dump(), fixture["data"]["print_jobs"].dump());
   EXPECT_EQ(data["order_items"].dump(), fixture["data"]["order_items"].dump());
 }
 
@@ -178,7 +256,8 @@ TEST_F(JsonBackupServiceTest, LooseShapesAreAcceptedAndCounted) {
 }
 
 TEST_F(JsonBackupServiceTest, RestoringTwiceReplacesRowsById) {
-  const std::string text = readBackupFixture("workshop.json");
+  fillSource();
+  const std::string text = JsonBackupService(*source_).exportBackup();
   const ImportSummary first = JsonBackupService(*target_).importBackup(text);
   const QString once = storedRows(*target_);
   EXPECT_EQ(JsonBackupService(*target_).importBackup(text), first);

@@ -42,15 +42,14 @@ std::vector<CustomerEntity> CustomerService::getCustomers(bool includeArchived,
 std::vector<CustomerWithOrders> CustomerService::getAllCustomersWithOrders(bool includeArchived) {
   const auto customers = getCustomers(includeArchived);
   QHash<QString, std::vector<OrderEntity>> byCustomer;
-  const auto rows =
-      database_.query(QStringLiteral("orders"), {QStringLiteral("customer_id IS NOT NULL"),
-                                                 {},
-                                                 QStringLiteral("order_date DESC, created_at DESC"),
-                                                 std::nullopt});
-  for (const Row& row : rows) {
-    OrderEntity order = OrderEntity::fromMap(row);
-    byCustomer[*order.customerId].push_back(std::move(order));
-  }
+  // NOT INDEXED: one pass over the table and one sort beat walking the date index with a row
+  // lookup per order.
+  database_.rawQueryEach(QStringLiteral("SELECT * FROM orders NOT INDEXED WHERE customer_id IS NOT NULL "
+                                        "ORDER BY order_date DESC, created_at DESC"),
+                         {}, [&](const Row& row) {
+                           OrderEntity order = OrderEntity::fromMap(row);
+                           byCustomer[*order.customerId].push_back(std::move(order));
+                         });
   std::vector<CustomerWithOrders> result;
   result.reserve(customers.size());
   for (const CustomerEntity& customer : customers) {

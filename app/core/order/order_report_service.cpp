@@ -237,12 +237,19 @@ std::vector<MonthlyFinancialTrend> OrderReportService::monthlyTrends(const Local
     const QDate month = endMonth.addMonths(-n);
     const ReportDateRange range = wholeMonth(month);
     MonthlyFinancialTrend trend{.label = monthLabel(month)};
-    for (const OrderEntity& order : orders_.getOrdersBetween(range.start, range.end, includeArchived)) {
-      if (order.status != OrderStatus::delivered) continue;
+    // The month's selection in the repository's order, reading only the three columns summed:
+    // the sums come out the same as over whole records.
+    QString sql = QStringLiteral(
+        "SELECT total_price, total_cost FROM orders WHERE order_date >= ? AND order_date <= ? "
+        "AND (silindi = 0 OR silindi IS NULL) AND status = 'delivered'");
+    if (!includeArchived) sql += QStringLiteral(" AND is_archived = 0");
+    sql += QStringLiteral(" ORDER BY order_date DESC, created_at DESC");
+    database_.rawQueryEach(sql, {range.start.toString(), range.end.toString()}, [&](const Row& row) {
+      const double totalPrice = row.value(0).toDouble();
       trend.deliveredCount += 1;
-      trend.revenue += order.totalPrice;
-      trend.profit += order.totalPrice - order.totalCost;
-    }
+      trend.revenue += totalPrice;
+      trend.profit += totalPrice - row.value(1).toDouble();
+    });
     trend.revenue = round2(trend.revenue);
     trend.profit = round2(trend.profit);
     trends.push_back(trend);

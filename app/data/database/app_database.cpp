@@ -35,6 +35,9 @@ QString AppDatabase::databasePath() {
 std::unique_ptr<SqliteDatabase> AppDatabase::openAt(const QString& path) {
   SqliteDatabase::checkLibrary();
   auto database = SqliteDatabase::open(path);
+  // A larger page cache for this connection (not stored in the file): the year's orders and the
+  // stock ledger are read and sorted in memory instead of through temporary files.
+  database->execute(QStringLiteral("PRAGMA cache_size = -32768"));
   DatabaseMigrations::run(*database);
   qCDebug(lcAppDatabase) << "Database open:" << path;
   return database;

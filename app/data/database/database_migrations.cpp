@@ -49,6 +49,10 @@ void DatabaseMigrations::run(SqliteDatabase& database) {
     AppDatabase::createPreUpgradeBackup(database.path(), stored);
     upgrade(database, stored);
   }
+  if (stored <= DatabaseSchema::kVersion) {
+    // A table missing from a damaged file must not stop the open: its index is left out.
+    for (const QString& sql : DatabaseSchema::indexStatements()) runGuarded(database, sql);
+  }
   if (stored != DatabaseSchema::kVersion) database.setUserVersion(DatabaseSchema::kVersion);
   transaction.commit();
 }

@@ -144,4 +144,16 @@ QString DatabaseSchema::createStatement(const QString& table) {
   return *it;
 }
 
+const QStringList& DatabaseSchema::indexStatements() {
+  // The ledger index carries every column the remaining-amount and consumption sums read, so
+  // those sums never touch the table rows; within a spool it runs oldest first, the order in
+  // which the sums add the movements up.
+  static const QStringList statements{
+      QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_stock_movements_ledger ON stock_movements "
+                     "(spool_id, silindi, created_at, type, grams)"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_orders_order_date ON orders (order_date)"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_order_items_order_id ON order_items (order_id)")};
+  return statements;
+}
+
 }  // namespace plivan

@@ -16,6 +16,9 @@ class DatabaseSchema {
   static const QStringList& syncedTableNames();
   // The CREATE TABLE IF NOT EXISTS statement of one of the twelve tables.
   static QString createStatement(const QString& table);
+  // Lookup indexes made at every open when missing. They only speed up reading (the stock
+  // ledger per spool, orders by date, items by order); no row and no backup depends on them.
+  static const QStringList& indexStatements();
 };
 
 }  // namespace plivan

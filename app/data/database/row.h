@@ -24,6 +24,8 @@ class Row {
   const QString& columnName(int index) const { return shape_->names[index]; }
   const QStringList& columnNames() const;
   const Value& value(int index) const { return values_[index]; }
+  // Replaces the value at a position that exists (the statement layer refills one row in place).
+  void setValue(int index, Value value) { values_[index] = std::move(value); }
   const std::vector<Value>& values() const { return values_; }
 
   bool contains(const QString& column) const { return indexOf(column) >= 0; }

@@ -66,12 +66,28 @@ std::vector<Row> SqliteDatabase::rawQuery(const QString& sql, const std::vector<
   return statement.readAll();
 }
 
+void SqliteDatabase::rawQueryEach(const QString& sql, const std::vector<Value>& arguments,
+                                  const std::function<void(const Row&)>& visit) {
+  SqliteStatement statement(*this, sql);
+  statement.bindAll(arguments);
+  statement.forEachRow(visit);
+}
+
 std::vector<Row> SqliteDatabase::query(const QString& table, const QueryOptions& options) {
+  return rawQuery(selectStatement(table, options), options.arguments);
+}
+
+void SqliteDatabase::queryEach(const QString& table, const QueryOptions& options,
+                               const std::function<void(const Row&)>& visit) {
+  rawQueryEach(selectStatement(table, options), options.arguments, visit);
+}
+
+QString SqliteDatabase::selectStatement(const QString& table, const QueryOptions& options) {
   QString sql = QStringLiteral("SELECT * FROM ") + quoteIdentifier(table);
   if (!options.where.isEmpty()) sql += QStringLiteral(" WHERE ") + options.where;
   if (!options.orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + options.orderBy;
   if (options.limit) sql += QStringLiteral(" LIMIT ") + QString::number(*options.limit);
-  return rawQuery(sql, options.arguments);
+  return sql;
 }
 
 void SqliteDatabase::insert(const QString& table, const Row& row, ConflictRule rule) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,6 +49,11 @@ class SqliteDatabase {
   std::vector<Row> rawQuery(const QString& sql, const std::vector<Value>& arguments = {});
 
   std::vector<Row> query(const QString& table, const QueryOptions& options = {});
+  // The same queries, handing each row to `visit` in turn; the row is valid only during the call.
+  void rawQueryEach(const QString& sql, const std::vector<Value>& arguments,
+                    const std::function<void(const Row&)>& visit);
+  void queryEach(const QString& table, const QueryOptions& options,
+                 const std::function<void(const Row&)>& visit);
   void insert(const QString& table, const Row& row, ConflictRule rule = ConflictRule::Abort);
   // Sets every column of `values` on the rows matching `where`; returns the rows changed.
   int update(const QString& table, const Row& values, const QString& where,
@@ -64,6 +70,7 @@ class SqliteDatabase {
 
  private:
   SqliteDatabase(sqlite3* handle, QString path) : handle_(handle), path_(std::move(path)) {}
+  static QString selectStatement(const QString& table, const QueryOptions& options);
 
   sqlite3* handle_;
   QString path_;

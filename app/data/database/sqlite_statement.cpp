@@ -104,14 +104,17 @@ Value SqliteStatement::column(int index) const {
   }
 }
 
+void SqliteStatement::ensureShape(int count) {
+  if (shape_) return;
+  QStringList names;
+  names.reserve(count);
+  for (int i = 0; i < count; ++i) names.append(QString::fromUtf8(sqlite3_column_name(statement_, i)));
+  shape_ = Row::makeShape(std::move(names));
+}
+
 Row SqliteStatement::row() {
   const int count = columnCount();
-  if (!shape_) {
-    QStringList names;
-    names.reserve(count);
-    for (int i = 0; i < count; ++i) names.append(QString::fromUtf8(sqlite3_column_name(statement_, i)));
-    shape_ = Row::makeShape(std::move(names));
-  }
+  ensureShape(count);
   std::vector<Value> values;
   values.reserve(count);
   for (int i = 0; i < count; ++i) values.push_back(column(i));
@@ -122,6 +125,17 @@ std::vector<Row> SqliteStatement::readAll() {
   std::vector<Row> rows;
   while (step()) rows.push_back(row());
   return rows;
+}
+
+void SqliteStatement::forEachRow(const std::function<void(const Row&)>& visit) {
+  if (!step()) return;
+  Row current = row();
+  visit(current);
+  const int count = current.size();
+  while (step()) {
+    for (int i = 0; i < count; ++i) current.setValue(i, column(i));
+    visit(current);
+  }
 }
 
 }  // namespace plivan

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,9 +40,13 @@ class SqliteStatement {
   // The current row, sharing one column list with the other rows of this statement.
   Row row();
   std::vector<Row> readAll();
+  // Steps through the remaining rows, refilling one row in place for each call of `visit`:
+  // large lists are read without keeping every row's values alive at once.
+  void forEachRow(const std::function<void(const Row&)>& visit);
 
  private:
   [[noreturn]] void fail(int code) const;
+  void ensureShape(int count);
 
   SqliteDatabase* database_;
   sqlite3_stmt* statement_ = nullptr;

@@ -4,8 +4,20 @@
 
 namespace plivan {
 
+// Records read their columns in table order, so the search starts after the last column found:
+// one comparison per column instead of building a name and hashing it.
 const Value& RowReader::value(const char* column) const {
-  return row_.value(QString::fromLatin1(column));
+  static const Value kNull;
+  const QLatin1StringView name(column);
+  const int count = row_.size();
+  for (int k = 0; k < count; ++k) {
+    const int i = (next_ + k) % count;
+    if (row_.columnName(i) == name) {
+      next_ = i + 1;
+      return row_.value(i);
+    }
+  }
+  return kNull;
 }
 
 void RowReader::fail(const char* column) const {

@@ -35,6 +35,7 @@ class RowReader {
 
   const Row& row_;
   const char* table_;
+  mutable int next_ = 0;
 };
 
 }  // namespace plivan

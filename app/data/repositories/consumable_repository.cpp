@@ -9,8 +9,8 @@ const QString kTable = QStringLiteral("consumables");
 }  // namespace
 
 std::vector<ConsumableEntity> ConsumableRepository::getAll() {
-  return repository::readAll<ConsumableEntity>(
-      database_.query(kTable, {{}, {}, QStringLiteral("created_at DESC"), {}}));
+  return repository::readAll<ConsumableEntity>(database_, kTable,
+                                               {{}, {}, QStringLiteral("created_at DESC"), {}});
 }
 
 void ConsumableRepository::insert(const ConsumableEntity& entity) {

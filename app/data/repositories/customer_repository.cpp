@@ -16,7 +16,7 @@ std::vector<CustomerEntity> CustomerRepository::getAll(bool includeArchived) {
     options.where = QStringLiteral("status != ?");
     options.arguments = {kArchived};
   }
-  return repository::readAll<CustomerEntity>(database_.query(kTable, options));
+  return repository::readAll<CustomerEntity>(database_, kTable, options);
 }
 
 std::vector<CustomerEntity> CustomerRepository::search(const QString& text, bool includeArchived) {
@@ -29,7 +29,7 @@ std::vector<CustomerEntity> CustomerRepository::search(const QString& text, bool
     options.where += QStringLiteral(" AND status != ?");
     options.arguments.emplace_back(kArchived);
   }
-  return repository::readAll<CustomerEntity>(database_.query(kTable, options));
+  return repository::readAll<CustomerEntity>(database_, kTable, options);
 }
 
 std::optional<CustomerEntity> CustomerRepository::getById(const QString& id) {

@@ -9,8 +9,8 @@ const QString kTable = QStringLiteral("hardware_presets");
 }  // namespace
 
 std::vector<HardwarePresetEntity> HardwarePresetRepository::getAll() {
-  return repository::readAll<HardwarePresetEntity>(
-      database_.query(kTable, {{}, {}, QStringLiteral("category ASC, name ASC"), {}}));
+  return repository::readAll<HardwarePresetEntity>(database_, kTable,
+                                                   {{}, {}, QStringLiteral("category ASC, name ASC"), {}});
 }
 
 void HardwarePresetRepository::insert(const HardwarePresetEntity& entity) {

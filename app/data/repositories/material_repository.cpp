@@ -9,8 +9,8 @@ const QString kTable = QStringLiteral("materials");
 }  // namespace
 
 std::vector<MaterialEntity> MaterialRepository::getAll() {
-  return repository::readAll<MaterialEntity>(
-      database_.query(kTable, {{}, {}, QStringLiteral("created_at DESC"), {}}));
+  return repository::readAll<MaterialEntity>(database_, kTable,
+                                             {{}, {}, QStringLiteral("created_at DESC"), {}});
 }
 
 void MaterialRepository::insert(const MaterialEntity& entity) {

@@ -11,12 +11,12 @@ const QString kOldestFirst = QStringLiteral("created_at ASC");
 }  // namespace
 
 std::vector<OrderItemEntity> OrderItemRepository::getAll() {
-  return repository::readAll<OrderItemEntity>(database_.query(kTable, {{}, {}, kOldestFirst, {}}));
+  return repository::readAll<OrderItemEntity>(database_, kTable, {{}, {}, kOldestFirst, {}});
 }
 
 std::vector<OrderItemEntity> OrderItemRepository::getByOrderId(const QString& orderId) {
-  return repository::readAll<OrderItemEntity>(
-      database_.query(kTable, {QStringLiteral("order_id = ?"), {orderId}, kOldestFirst, {}}));
+  return repository::readAll<OrderItemEntity>(database_, kTable,
+                                              {QStringLiteral("order_id = ?"), {orderId}, kOldestFirst, {}});
 }
 
 void OrderItemRepository::insert(const OrderItemEntity& entity) {

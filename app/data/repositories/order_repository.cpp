@@ -9,8 +9,9 @@ const QString kTable = QStringLiteral("orders");
 }  // namespace
 
 std::vector<OrderEntity> OrderRepository::list(const QString& where, std::vector<Value> arguments) {
-  return repository::readAll<OrderEntity>(database_.query(
-      kTable, {where, std::move(arguments), QStringLiteral("order_date DESC, created_at DESC"), {}}));
+  return repository::readAll<OrderEntity>(
+      database_, kTable,
+      {where, std::move(arguments), QStringLiteral("order_date DESC, created_at DESC"), {}});
 }
 
 std::vector<OrderEntity> OrderRepository::getAll(bool includeArchived) {

@@ -9,8 +9,8 @@ const QString kTable = QStringLiteral("print_jobs");
 }  // namespace
 
 std::vector<PrintJobEntity> PrintJobRepository::getAll() {
-  return repository::readAll<PrintJobEntity>(
-      database_.query(kTable, {{}, {}, QStringLiteral("created_at DESC"), {}}));
+  return repository::readAll<PrintJobEntity>(database_, kTable,
+                                             {{}, {}, QStringLiteral("created_at DESC"), {}});
 }
 
 std::optional<PrintJobEntity> PrintJobRepository::getById(const QString& id) {

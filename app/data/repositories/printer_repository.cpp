@@ -9,8 +9,8 @@ const QString kTable = QStringLiteral("printers");
 }  // namespace
 
 std::vector<PrinterEntity> PrinterRepository::getAll() {
-  return repository::readAll<PrinterEntity>(
-      database_.query(kTable, {{}, {}, QStringLiteral("created_at DESC"), {}}));
+  return repository::readAll<PrinterEntity>(database_, kTable,
+                                            {{}, {}, QStringLiteral("created_at DESC"), {}});
 }
 
 void PrinterRepository::insert(const PrinterEntity& entity) {

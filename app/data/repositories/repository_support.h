@@ -42,6 +42,14 @@ std::vector<Entity> readAll(const std::vector<Row>& rows) {
   return entities;
 }
 
+// Reads each row straight into its record: no list of rows is kept beside the records.
+template <typename Entity>
+std::vector<Entity> readAll(SqliteDatabase& database, const QString& table, const QueryOptions& options) {
+  std::vector<Entity> entities;
+  database.queryEach(table, options, [&](const Row& row) { entities.push_back(Entity::fromMap(row)); });
+  return entities;
+}
+
 template <typename Entity>
 std::optional<Entity> readById(SqliteDatabase& database, const QString& table, const QString& id) {
   const auto rows = database.query(table, {QStringLiteral("id = ?"), {id}, {}, 1});

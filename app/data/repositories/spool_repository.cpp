@@ -15,15 +15,15 @@ std::vector<SpoolEntity> SpoolRepository::getAll(bool includeArchived) {
     options.where = QStringLiteral("status != ?");
     options.arguments = {spoolStatusText(SpoolStatus::archived)};
   }
-  return repository::readAll<SpoolEntity>(database_.query(kTable, options));
+  return repository::readAll<SpoolEntity>(database_, kTable, options);
 }
 
 std::vector<SpoolEntity> SpoolRepository::getByMaterialId(const QString& materialId) {
-  return repository::readAll<SpoolEntity>(
-      database_.query(kTable, {QStringLiteral("material_id = ? AND status != ?"),
-                               {materialId, spoolStatusText(SpoolStatus::archived)},
-                               kNewestFirst,
-                               {}}));
+  return repository::readAll<SpoolEntity>(database_, kTable,
+                                          {QStringLiteral("material_id = ? AND status != ?"),
+                                           {materialId, spoolStatusText(SpoolStatus::archived)},
+                                           kNewestFirst,
+                                           {}});
 }
 
 std::optional<SpoolEntity> SpoolRepository::getById(const QString& id) {

@@ -13,12 +13,12 @@ const QString kTable = QStringLiteral("stock_movements");
 std::vector<StockMovementEntity> StockMovementRepository::listOldestFirst(const QString& where,
                                                                           std::vector<Value> arguments) {
   return repository::readAll<StockMovementEntity>(
-      database_.query(kTable, {where, std::move(arguments), QStringLiteral("created_at ASC"), {}}));
+      database_, kTable, {where, std::move(arguments), QStringLiteral("created_at ASC"), {}});
 }
 
 std::vector<StockMovementEntity> StockMovementRepository::getAll() {
-  return repository::readAll<StockMovementEntity>(
-      database_.query(kTable, {{}, {}, QStringLiteral("created_at DESC"), {}}));
+  return repository::readAll<StockMovementEntity>(database_, kTable,
+                                                  {{}, {}, QStringLiteral("created_at DESC"), {}});
 }
 
 std::vector<StockMovementEntity> StockMovementRepository::getAllForSpool(const QString& spoolId) {

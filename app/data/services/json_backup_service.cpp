@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "data/database/local_date_time.h"
 #include "data/database/row.h"
+#include "data/database/sqlite_statement.h"
 #include "data/database/sqlite_transaction.h"
 #include "data/repositories/app_settings_repository.h"
 #include "data/repositories/consumable_repository.h"
@@ -17,12 +18,16 @@
 #include "data/repositories/stock_movement_repository.h"
 #include "data/services/encryption_service.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace plivan {
@@ -50,18 +55,129 @@ Json toJson(const Value& value) {
   return nullptr;
 }
 
-Json toJson(const Row& row) {
-  Json object = Json::object();
-  for (const auto [name, value] : row) object.emplace(name.toStdString(), toJson(value));
-  return object;
-}
+// Writes the data object straight to text, row by row, exactly as the JSON library would print
+// the same tree (same indentation, escaping and number forms) without building the tree: for a
+// large workshop the tree cost more than the rest of the export. Scalars go through the
+// library's own serializer, so their text cannot drift from it.
+class DataWriter {
+ public:
+  // indentStep < 0: compact form; otherwise pretty form starting at `baseIndent`.
+  DataWriter(std::string& out, int indentStep, unsigned baseIndent)
+      : out_(out),
+        serializer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                    Json::error_handler_t::replace),
+        pretty_(indentStep >= 0),
+        step_(pretty_ ? static_cast<unsigned>(indentStep) : 0U),
+        indent_(baseIndent) {}
+
+  void beginObject() { open('{'); }
+  void endObject() { close('}', "{}"); }
+  void beginArray() { open('['); }
+  void endArray() { close(']', "[]"); }
+
+  // Starts the next member of the current object; its value follows.
+  void key(const std::string& name) {
+    nextItem();
+    scalar(Json(name));
+    out_ += pretty_ ? ": " : ":";
+  }
+  // A column name: plain identifiers need no escaping and are written as they are.
+  void columnKey(const QString& name) {
+    const bool plain = std::all_of(name.begin(), name.end(), [](QChar c) {
+      return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+    if (!plain) return key(name.toStdString());
+    nextItem();
+    out_ += '"';
+    for (const QChar c : name) out_ += static_cast<char>(c.unicode());
+    out_ += pretty_ ? "\": " : "\":";
+  }
+  // Starts the next element of the current array; its value follows.
+  void element() { nextItem(); }
+
+  void scalar(const Json& value) { serializer_.dump(value, false, false, 0); }
+
+  void row(const Row& row) {
+    beginObject();
+    for (const auto [name, value] : row) {
+      columnKey(name);
+      scalar(toJson(value));
+    }
+    endObject();
+  }
+
+ private:
+  void open(char bracket) {
+    out_ += bracket;
+    counts_.push_back(0);
+  }
+  void nextItem() {
+    if (counts_.back()++ > 0) out_ += ',';
+    if (pretty_) {
+      out_ += '\n';
+      out_.append(indent_ + step_ * counts_.size(), ' ');
+    }
+  }
+  void close(char bracket, const char* empty) {
+    const int count = counts_.back();
+    counts_.pop_back();
+    if (count == 0) {
+      out_.pop_back();
+      out_ += empty;
+      return;
+    }
+    if (pretty_) {
+      out_ += '\n';
+      out_.append(indent_ + step_ * counts_.size(), ' ');
+    }
+    out_ += bracket;
+  }
+
+  std::string& out_;
+  nlohmann::detail::serializer<Json> serializer_;
+  bool pretty_;
+  unsigned step_;
+  unsigned indent_;
+  std::vector<int> counts_;
+};
+
+const QString kSyncColumns[] = {QStringLiteral("guncelleme_zamani"), QStringLiteral("silindi"),
+                                QStringLiteral("cihaz_id")};
+
+// The profile and print-job records carry no sync columns in their map form, yet the stored rows
+// have them. The backup keeps them beside the map form (readers that do not know them skip
+// them), so a restore gives back the change stamp and a tombstone exactly as stored.
+class StoredSyncColumns {
+ public:
+  StoredSyncColumns(SqliteDatabase& database, const char* table) {
+    database.rawQueryEach(QStringLiteral("SELECT id, guncelleme_zamani, silindi, cihaz_id FROM %1")
+                              .arg(QString::fromLatin1(table)),
+                          {}, [&](const Row& row) {
+                            byId_.insert(row.value(0).toText(), {row.value(1), row.value(2), row.value(3)});
+                          });
+  }
+  void appendTo(Row& map) const {
+    const auto found = byId_.constFind(map.value(QStringLiteral("id")).toText());
+    if (found == byId_.constEnd()) return;
+    for (size_t i = 0; i < 3; ++i) map.set(kSyncColumns[i], found->at(i));
+  }
+
+ private:
+  QHash<QString, std::array<Value, 3>> byId_;
+};
 
 template <typename Entity>
-Json toJsonArray(const std::vector<Entity>& entities) {
-  Json array = Json::array();
-  array.get_ref<Json::array_t&>().reserve(entities.size());
-  for (const Entity& entity : entities) array.push_back(toJson(entity.toMap()));
-  return array;
+void writeArray(DataWriter& writer, const char* key, const std::vector<Entity>& entities,
+                const StoredSyncColumns* sync = nullptr) {
+  writer.key(key);
+  writer.beginArray();
+  for (const Entity& entity : entities) {
+    writer.element();
+    Row map = entity.toMap();
+    if (sync) sync->appendTo(map);
+    writer.row(map);
+  }
+  writer.endArray();
 }
 
 Value toValue(const Json& json) {
@@ -94,16 +210,70 @@ Row toRow(const Json& object) {
   return row;
 }
 
-// Writes every object of data[key] through `write` and counts them; a missing key or a value
-// that is not a list counts 0.
-template <typename Entity, typename Write>
-int restoreArray(const Json& data, const char* key, Write write) {
+// Writes every object of data[key] into the table of the same name and counts them; a missing
+// key or a value that is not a list counts 0. Each object goes through its record (which refuses
+// a row it cannot read) and is stored with exactly its values: the repositories' inserts would
+// renew change stamps, and a restore must give back the rows as they were backed up.
+// A profile or print-job row: its sync columns as the backup kept them. A file without them (or
+// with values of the wrong kind) gets what any write of such a record gives: stamped now, silindi
+// 0, cihaz_id empty.
+void addStoredSyncColumns(Row& map, const Row& fromFile) {
+  const auto stamp = fromFile.value(kSyncColumns[0]).integer();
+  map.set(kSyncColumns[0], stamp.value_or(currentEpochMilliseconds()));
+  map.set(kSyncColumns[1], fromFile.value(kSyncColumns[1]).integer().value_or(0));
+  map.set(kSyncColumns[2], fromFile.value(kSyncColumns[2]).text().value_or(QString()));
+}
+
+// Inserts (replacing by id) the rows of one table through one prepared statement: preparing a
+// statement for every row cost more than writing it.
+class RowWriter {
+ public:
+  RowWriter(SqliteDatabase& database, QString table) : database_(database), table_(std::move(table)) {}
+
+  void write(const Row& row) {
+    if (!statement_ || row.columnNames() != columns_) {
+      columns_ = row.columnNames();
+      QStringList quoted;
+      for (const QString& column : columns_) quoted << SqliteDatabase::quoteIdentifier(column);
+      statement_.emplace(database_.prepare(
+          QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
+              .arg(SqliteDatabase::quoteIdentifier(table_), quoted.join(QLatin1Char(',')),
+                   QStringList(columns_.size(), QStringLiteral("?")).join(QLatin1Char(',')))));
+    }
+    statement_->reset();
+    statement_->bindAll(row.values());
+    statement_->execute();
+  }
+
+ private:
+  SqliteDatabase& database_;
+  QString table_;
+  QStringList columns_;
+  std::optional<SqliteStatement> statement_;
+};
+
+// Stores one backed-up row through its record (which refuses a row it cannot read) with exactly
+// its values. The repositories' inserts would renew change stamps; a restore gives the rows back
+// as they were backed up.
+template <typename Entity>
+void restoreRow(RowWriter& writer, const Json& object, bool profileRecord) {
+  const Row fromFile = toRow(object);
+  Row map = Entity::fromMap(fromFile).toMap();
+  if (profileRecord) addStoredSyncColumns(map, fromFile);
+  writer.write(map);
+}
+
+// Writes every object of data[key] into the table of the same name and counts them; a missing
+// key or a value that is not a list counts 0.
+template <typename Entity>
+int restoreArray(SqliteDatabase& database, const Json& data, const char* key, bool profileRecord = false) {
   const auto it = data.find(key);
   if (it == data.end() || !it->is_array()) return 0;
+  RowWriter writer(database, QString::fromLatin1(key));
   int count = 0;
   for (const Json& element : *it) {
     if (!element.is_object()) continue;
-    write(Entity::fromMap(toRow(element)));
+    restoreRow<Entity>(writer, element, profileRecord);
     ++count;
   }
   return count;
@@ -164,68 +334,73 @@ Json readDataObject(const std::string& text, const std::optional<QString>& passw
 
 ImportSummary restore(SqliteDatabase& database, const Json& data) {
   ImportSummary summary;
-  PrinterRepository printers(database);
-  MaterialRepository materials(database);
-  HardwarePresetRepository hardwarePresets(database);
-  ConsumableRepository consumables(database);
-  AppSettingsRepository settings(database);
-  PrintJobRepository printJobs(database);
-  SpoolRepository spools(database);
-  StockMovementRepository stockMovements(database);
-  CustomerRepository customers(database);
-  OrderRepository orders(database);
-  OrderItemRepository orderItems(database);
-
-  summary.printers =
-      restoreArray<PrinterEntity>(data, "printers", [&](const auto& e) { printers.insert(e); });
-  summary.materials =
-      restoreArray<MaterialEntity>(data, "materials", [&](const auto& e) { materials.insert(e); });
-  summary.hardwarePresets = restoreArray<HardwarePresetEntity>(
-      data, "hardware_presets", [&](const auto& e) { hardwarePresets.insert(e); });
-  summary.consumables =
-      restoreArray<ConsumableEntity>(data, "consumables", [&](const auto& e) { consumables.insert(e); });
+  summary.printers = restoreArray<PrinterEntity>(database, data, "printers", true);
+  summary.materials = restoreArray<MaterialEntity>(database, data, "materials", true);
+  summary.hardwarePresets = restoreArray<HardwarePresetEntity>(database, data, "hardware_presets", true);
+  summary.consumables = restoreArray<ConsumableEntity>(database, data, "consumables", true);
   if (const auto it = data.find("app_settings"); it != data.end() && it->is_object()) {
-    settings.saveSettings(AppSettingsEntity::fromMap(toRow(*it)));
+    RowWriter writer(database, QStringLiteral("app_settings"));
+    restoreRow<AppSettingsEntity>(writer, *it, true);
   }
-  summary.printJobs =
-      restoreArray<PrintJobEntity>(data, "print_jobs", [&](const auto& e) { printJobs.insert(e); });
-  summary.spools = restoreArray<SpoolEntity>(data, "spools", [&](const auto& e) { spools.insert(e); });
-  summary.stockMovements = restoreArray<StockMovementEntity>(
-      data, "stock_movements", [&](const auto& e) { stockMovements.insert(e); });
-  summary.customers =
-      restoreArray<CustomerEntity>(data, "customers", [&](const auto& e) { customers.insert(e); });
-  summary.orders = restoreArray<OrderEntity>(data, "orders", [&](const auto& e) { orders.insert(e); });
-  summary.orderItems =
-      restoreArray<OrderItemEntity>(data, "order_items", [&](const auto& e) { orderItems.insert(e); });
+  summary.printJobs = restoreArray<PrintJobEntity>(database, data, "print_jobs", true);
+  summary.spools = restoreArray<SpoolEntity>(database, data, "spools");
+  summary.stockMovements = restoreArray<StockMovementEntity>(database, data, "stock_movements");
+  summary.customers = restoreArray<CustomerEntity>(database, data, "customers");
+  summary.orders = restoreArray<OrderEntity>(database, data, "orders");
+  summary.orderItems = restoreArray<OrderItemEntity>(database, data, "order_items");
   return summary;
 }
 
 }  // namespace
 
-std::string JsonBackupService::exportBackup(const std::optional<QString>& password) {
-  Json data = Json::object();
-  data["exported_at"] = LocalDateTime::now().toString().toStdString();
-  data["printers"] = toJsonArray(PrinterRepository(database_).getAll());
-  data["materials"] = toJsonArray(MaterialRepository(database_).getAll());
-  data["hardware_presets"] = toJsonArray(HardwarePresetRepository(database_).getAll());
-  data["consumables"] = toJsonArray(ConsumableRepository(database_).getAll());
-  data["app_settings"] = toJson(AppSettingsRepository(database_).getSettings().toMap());
-  data["print_jobs"] = toJsonArray(PrintJobRepository(database_).getAll());
-  data["spools"] = toJsonArray(SpoolRepository(database_).getAll(true));
-  data["stock_movements"] = toJsonArray(StockMovementRepository(database_).getAll());
-  data["customers"] = toJsonArray(CustomerRepository(database_).getAll(true));
-  data["orders"] = toJsonArray(OrderRepository(database_).getAll(true));
-  data["order_items"] = toJsonArray(OrderItemRepository(database_).getAll());
+namespace {
 
-  constexpr auto kReplace = Json::error_handler_t::replace;
+// The data object in the fixed key order, each list read through its repository.
+void writeDataObject(DataWriter& writer, SqliteDatabase& database) {
+  const auto stored = [&](const char* table) {
+    return StoredSyncColumns(database, table);
+  };
+  writer.beginObject();
+  writer.key("exported_at");
+  writer.scalar(LocalDateTime::now().toString().toStdString());
+  const auto printers = stored("printers");
+  writeArray(writer, "printers", PrinterRepository(database).getAll(), &printers);
+  const auto materials = stored("materials");
+  writeArray(writer, "materials", MaterialRepository(database).getAll(), &materials);
+  const auto presets = stored("hardware_presets");
+  writeArray(writer, "hardware_presets", HardwarePresetRepository(database).getAll(), &presets);
+  const auto consumables = stored("consumables");
+  writeArray(writer, "consumables", ConsumableRepository(database).getAll(), &consumables);
+  writer.key("app_settings");
+  Row settings = AppSettingsRepository(database).getSettings().toMap();
+  stored("app_settings").appendTo(settings);
+  writer.row(settings);
+  const auto printJobs = stored("print_jobs");
+  writeArray(writer, "print_jobs", PrintJobRepository(database).getAll(), &printJobs);
+  writeArray(writer, "spools", SpoolRepository(database).getAll(true));
+  writeArray(writer, "stock_movements", StockMovementRepository(database).getAll());
+  writeArray(writer, "customers", CustomerRepository(database).getAll(true));
+  writeArray(writer, "orders", OrderRepository(database).getAll(true));
+  writeArray(writer, "order_items", OrderItemRepository(database).getAll());
+  writer.endObject();
+}
+
+}  // namespace
+
+std::string JsonBackupService::exportBackup(const std::optional<QString>& password) {
   const auto usable = usablePassword(password);
+  std::string text;
   if (!usable) {
-    Json file{{"version", 2}, {"app", "3d_tornela"}, {"encrypted", false}};
-    file["data"] = std::move(data);
-    return file.dump(2, ' ', false, kReplace);
+    text = "{\n  \"version\": 2,\n  \"app\": \"3d_tornela\",\n  \"encrypted\": false,\n  \"data\": ";
+    DataWriter writer(text, 2, 2);
+    writeDataObject(writer, database_);
+    text += "\n}";
+    return text;
   }
-  const Json sealed = EncryptionService::encrypt(data.dump(-1, ' ', false, kReplace), *usable);
-  data = Json();
+  DataWriter writer(text, -1, 0);
+  writeDataObject(writer, database_);
+  const Json sealed = EncryptionService::encrypt(text, *usable);
+  text = std::string();
   return protectedFileText(sealed, LocalDateTime::now().toString().toStdString());
 }
 
