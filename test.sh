@@ -10,6 +10,9 @@ cd "$(dirname "$0")"
 echo "== formatting"
 ./tools/check-format.sh
 
+echo "== Windows host helpers (mingw-w64)"
+./tools/check-windows-host.sh
+
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 # Let ccache reuse objects across clones in other folders (CI builds a fresh clone each time).
@@ -19,9 +22,9 @@ build() {
   local preset=$1
   echo "== $preset: configure and build"
   cmake --preset "$preset" -DPLIVAN_WERROR=ON >/dev/null
-  # In a reused build folder AUTOMOC can miss Q_OBJECT headers that a merge added to plivan_core;
-  # dropping its stamp makes it look at every header again (cheap: unchanged ones are skipped).
-  rm -f "build/$preset/app/plivan_core_autogen/timestamp"
+  # In a reused build folder AUTOMOC can miss Q_OBJECT headers that a merge added to a library;
+  # dropping the stamps makes it look at every header again (cheap: unchanged ones are skipped).
+  find "build/$preset" -path '*_autogen/timestamp' -delete 2>/dev/null || true
   cmake --build --preset "$preset" -j "$jobs"
 }
 

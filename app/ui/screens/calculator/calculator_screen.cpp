@@ -1,6 +1,7 @@
 #include "ui/screens/calculator/calculator_screen.h"
 
 #include "core/file_import/shared_file_service.h"
+#include "core/sync/sync_update_notifier.h"
 #include "data/database/app_database.h"
 #include "ui/screens/calculator/breakdown_card.h"
 #include "ui/screens/calculator/calculator_controller.h"
@@ -82,6 +83,8 @@ CalculatorScreen::CalculatorScreen(SqliteDatabase& database, SharedFileService& 
   };
   controller_->setStockConfirmation(
       [this](const QStringList& warnings) { return StockWarningDialog::confirm(warnings, this); });
+  // Rows pulled from another device change profiles and prices under the open form.
+  SyncUpdateNotifier::instance().addListener(this, [this] { reloadFromDatabase(); });
 
   importCard_ = new ImportCard(*controller_);
   jobCard_ = new JobInfoCard(*controller_);

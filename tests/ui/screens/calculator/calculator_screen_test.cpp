@@ -1,6 +1,7 @@
 #include "ui/screens/calculator/calculator_screen.h"
 
 #include "calculator_fixture.h"
+#include "core/sync/sync_update_notifier.h"
 #include "data/repositories/print_job_repository.h"
 #include "ui/screens/calculator/breakdown_card.h"
 #include "ui/screens/calculator/costs_card.h"
@@ -87,6 +88,15 @@ class CalculatorScreenTest : public test::CalculatorFixture {
 
   std::unique_ptr<CalculatorScreen> screen_;
 };
+
+TEST_F(CalculatorScreenTest, APulledSyncChangeReloadsTheStoredSettings) {
+  CalculatorScreen& s = screen();
+  const QString stored = s.controller().text(Field::electricityPrice);
+  type(s.costsCard()->field(Field::electricityPrice), u"9"_s);
+  ASSERT_EQ(s.controller().text(Field::electricityPrice), u"9"_s);
+  SyncUpdateNotifier::instance().notify();
+  EXPECT_EQ(s.controller().text(Field::electricityPrice), stored);
+}
 
 TEST_F(CalculatorScreenTest, TypingIntoTheFieldsUpdatesThePriceCard) {
   CalculatorScreen& s = screen();
