@@ -18,31 +18,7 @@ QString text(const char* utf8) {
 void seedPrinters(SqliteDatabase& database, const LocalDateTime& now) {
   PrinterRepository repository(database);
   if (!repository.getAll().empty()) return;
-  PrinterEntity first;
-  first.id = text("seed_printer_1");
-  first.name = text("Bambu Lab P1S");
-  first.brandModel = text("Bambu Lab");
-  first.powerWatts = 200;
-  first.purchasePrice = 28000;
-  first.lifespanHours = 5000;
-  first.nozzleDiameter = 0.4;
-  first.annualMaintenanceCost = 1500;
-  first.annualWorkingHours = 1200;
-  first.notes = text("Atölye ana yazıcısı");
-  first.createdAt = first.updatedAt = now;
-  repository.insert(first);
-
-  PrinterEntity second;
-  second.id = text("seed_printer_2");
-  second.name = text("Creality Ender 3 V3");
-  second.brandModel = text("Creality");
-  second.powerWatts = 150;
-  second.purchasePrice = 12000;
-  second.lifespanHours = 3000;
-  second.nozzleDiameter = 0.4;
-  second.hourlyDepreciation = 5.0;
-  second.createdAt = second.updatedAt = now;
-  repository.insert(second);
+  for (const PrinterEntity& printer : DatabaseSeeder::examplePrinters(now)) repository.insert(printer);
 }
 
 void seedMaterials(SqliteDatabase& database, const LocalDateTime& now) {
@@ -126,6 +102,33 @@ void seedConsumables(SqliteDatabase& database, const LocalDateTime& now) {
 }
 
 }  // namespace
+
+std::vector<PrinterEntity> DatabaseSeeder::examplePrinters(const LocalDateTime& now) {
+  PrinterEntity first;
+  first.id = QStringLiteral("seed_printer_1");
+  first.name = QStringLiteral("Bambu Lab P1S");
+  first.brandModel = QStringLiteral("Bambu Lab");
+  first.powerWatts = 200;
+  first.purchasePrice = 28000;
+  first.lifespanHours = 5000;
+  first.nozzleDiameter = 0.4;
+  first.annualMaintenanceCost = 1500;
+  first.annualWorkingHours = 1200;
+  first.notes = QStringLiteral("Atölye ana yazıcısı");
+  first.createdAt = first.updatedAt = now;
+
+  PrinterEntity second;
+  second.id = QStringLiteral("seed_printer_2");
+  second.name = QStringLiteral("Creality Ender 3 V3");
+  second.brandModel = QStringLiteral("Creality");
+  second.powerWatts = 150;
+  second.purchasePrice = 12000;
+  second.lifespanHours = 3000;
+  second.nozzleDiameter = 0.4;
+  second.hourlyDepreciation = 5.0;
+  second.createdAt = second.updatedAt = now;
+  return {first, second};
+}
 
 void DatabaseSeeder::seedIfEmpty() {
   seedIfEmpty(AppDatabase::instance().database());

@@ -7,6 +7,8 @@
 #include "core/file_import/shared_file_service.h"
 #include "core/money/money_utils.h"
 #include "core/stock/stock_service.h"
+#include "data/database/database_seeder.h"
+#include "data/database/local_date_time.h"
 #include "data/repositories/app_settings_repository.h"
 #include "data/repositories/hardware_preset_repository.h"
 #include "data/repositories/material_repository.h"
@@ -28,30 +30,6 @@ namespace plivan {
 namespace {
 
 using Field = CalculatorField;
-
-// Until the database answers, the two seed printers keep the calculator usable; their ids
-// match the seed rows so the selection survives the first load.
-std::vector<PrinterEntity> placeholderPrinters() {
-  PrinterEntity first;
-  first.id = QStringLiteral("seed_printer_1");
-  first.name = QStringLiteral("Bambu Lab P1S");
-  first.brandModel = QStringLiteral("Bambu Lab");
-  first.powerWatts = 200;
-  first.purchasePrice = 28000;
-  first.lifespanHours = 5000;
-  first.annualMaintenanceCost = 1500;
-  first.annualWorkingHours = 1200;
-  first.notes = QStringLiteral("Atölye ana yazıcısı");
-  PrinterEntity second;
-  second.id = QStringLiteral("seed_printer_2");
-  second.name = QStringLiteral("Creality Ender 3 V3");
-  second.brandModel = QStringLiteral("Creality");
-  second.powerWatts = 150;
-  second.purchasePrice = 12000;
-  second.lifespanHours = 3000;
-  second.hourlyDepreciation = 5.0;
-  return {first, second};
-}
 
 Decimal decimalOf(double value) {
   return MoneyUtils::parseDecimal(value);
@@ -97,7 +75,7 @@ double jsonNumber(const nlohmann::ordered_json& object, const char* key, double 
 }  // namespace
 
 CalculatorController::CalculatorController(SqliteDatabase& database, QObject* parent)
-    : QObject(parent), database_(database), printers_(placeholderPrinters()) {
+    : QObject(parent), database_(database), printers_(DatabaseSeeder::examplePrinters(LocalDateTime::now())) {
   texts_[index(Field::jobName)] = QStringLiteral("Yeni 3D Baskı İşi");
   texts_[index(Field::printTime)] = QStringLiteral("10");
   texts_[index(Field::manualLaborHours)] = QStringLiteral("0,5");

@@ -10,13 +10,13 @@ namespace plivan {
 CostsCard::CostsCard(CalculatorController& controller, QWidget* parent)
     : PlivanCard(QStringLiteral("Süre, İşçilik ve Giderler"), QStringLiteral("saat"), {}, parent),
       controller_(controller) {
-  struct Spec {
+  struct FieldRow {
     CalculatorField field;
     const char* label;
     const char* suffix;
     const char* hint;
   };
-  const Spec specs[] = {
+  const FieldRow rows[] = {
       {CalculatorField::printTime, "Baskı Süresi (saat)", "sa", ""},
       {CalculatorField::failureRate, "Hata / Risk Payı (%)", "%", ""},
       {CalculatorField::manualLaborHours, "Elle İşçilik Süresi (saat)", "sa", "Sökme, temizlik"},
@@ -28,15 +28,15 @@ CostsCard::CostsCard(CalculatorController& controller, QWidget* parent)
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(10);
   int index = 0;
-  for (const Spec& spec : specs) {
+  for (const FieldRow& row : rows) {
     auto* field = new PlivanTextField(
-        QString::fromUtf8(spec.label), controller_.text(spec.field),
-        field_options::numeric(QString::fromUtf8(spec.suffix), QString::fromUtf8(spec.hint)));
-    const CalculatorField which = spec.field;
+        QString::fromUtf8(row.label), controller_.text(row.field),
+        field_options::numeric(QString::fromUtf8(row.suffix), QString::fromUtf8(row.hint)));
+    const CalculatorField which = row.field;
     connect(field, &PlivanTextField::changed, this,
             [this, which](const QString& text) { controller_.setText(which, text); });
     grid->addWidget(field, index / 2, index % 2);
-    fields_.emplace_back(spec.field, field);
+    fields_.emplace_back(row.field, field);
     ++index;
   }
   contentLayout()->addLayout(grid);
