@@ -21,6 +21,55 @@ QString requiredName(const QString& name) {
   return trimmed;
 }
 
+// Gathers orders that arrive sorted by customer into one list per customer. Each list is built
+// once at its final size (lists grown order by order spent most of their time reallocating), and
+// the texts the orders repeat share one copy, which keeps tens of thousands of orders small.
+class OrdersByCustomer {
+ public:
+  void add(OrderEntity order) {
+    if (!group_.empty() && *group_.front().customerId != *order.customerId) closeGroup();
+    shareRepeatedTexts(order);
+    group_.push_back(std::move(order));
+  }
+
+  QHash<QString, std::vector<OrderEntity>> finish() {
+    closeGroup();
+    return std::move(lists_);
+  }
+
+ private:
+  void closeGroup() {
+    if (group_.empty()) return;
+    const QString customerId = *group_.front().customerId;
+    lists_.emplace(customerId, std::vector<OrderEntity>(std::make_move_iterator(group_.begin()),
+                                                        std::make_move_iterator(group_.end())));
+    group_.clear();
+  }
+
+  void shareRepeatedTexts(OrderEntity& order) {
+    shareStatus(order.status);
+    shareStatus(order.paymentStatus);
+    if (group_.empty()) return;
+    const OrderEntity& first = group_.front();
+    order.customerId = first.customerId;
+    if (order.customerName == first.customerName) order.customerName = first.customerName;
+  }
+
+  void shareStatus(QString& text) {
+    for (const QString& kept : statuses_) {
+      if (kept == text) {
+        text = kept;
+        return;
+      }
+    }
+    statuses_.push_back(text);
+  }
+
+  QHash<QString, std::vector<OrderEntity>> lists_;
+  std::vector<OrderEntity> group_;
+  std::vector<QString> statuses_;
+};
+
 }  // namespace
 
 double CustomerWithOrders::totalOrdersAmount() const {
@@ -36,20 +85,18 @@ std::vector<CustomerEntity> CustomerService::getCustomers(bool includeArchived,
   return customers_.search(text, includeArchived);
 }
 
-// One ordered query over all customers' orders, split in memory: a query per customer scans the
-// whole orders table each time (there is no index on customer_id), which made this list slow
-// for large workshops. The per-customer order is the same as getByCustomerId's.
+// One query over all customers' orders instead of one per customer: a query per customer scans
+// the whole orders table each time (there is no index on customer_id). Sorted by customer first,
+// each customer's orders arrive together; within a customer the order is getByCustomerId's.
 std::vector<CustomerWithOrders> CustomerService::getAllCustomersWithOrders(bool includeArchived) {
   const auto customers = getCustomers(includeArchived);
-  QHash<QString, std::vector<OrderEntity>> byCustomer;
+  OrdersByCustomer grouped;
   // NOT INDEXED: one pass over the table and one sort beat walking the date index with a row
   // lookup per order.
   database_.rawQueryEach(QStringLiteral("SELECT * FROM orders NOT INDEXED WHERE customer_id IS NOT NULL "
-                                        "ORDER BY order_date DESC, created_at DESC"),
-                         {}, [&](const Row& row) {
-                           OrderEntity order = OrderEntity::fromMap(row);
-                           byCustomer[*order.customerId].push_back(std::move(order));
-                         });
+                                        "ORDER BY customer_id, order_date DESC, created_at DESC"),
+                         {}, [&](const Row& row) { grouped.add(OrderEntity::fromMap(row)); });
+  auto byCustomer = grouped.finish();
   std::vector<CustomerWithOrders> result;
   result.reserve(customers.size());
   for (const CustomerEntity& customer : customers) {

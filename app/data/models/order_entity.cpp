@@ -5,29 +5,29 @@
 
 namespace plivan {
 
+// Built in one aggregate so the time defaults (a clock and time-zone read each) are skipped:
+// lists read tens of thousands of orders.
 OrderEntity OrderEntity::fromMap(const Row& row) {
   const RowReader r(row, "orders");
-  OrderEntity e;
-  e.id = r.requiredText("id");
-  e.orderNumber = r.text("order_number", {});
-  e.customerId = r.optionalText("customer_id");
-  e.customerName = r.optionalText("customer_name");
-  e.title = r.requiredText("title");
-  e.status = r.text("status", QStringLiteral("quote"));
-  e.paymentStatus = r.text("payment_status", QStringLiteral("unpaid"));
-  e.totalPrice = r.number("total_price", 0.0);
-  e.totalCost = r.number("total_cost", 0.0);
-  e.paidAmount = r.number("paid_amount", 0.0);
-  e.orderDate = r.requiredDateTime("order_date");
-  e.deliveryDate = r.optionalDateTime("delivery_date");
-  e.notes = r.optionalText("notes");
-  e.isArchived = r.flag("is_archived");
-  e.createdAt = r.requiredDateTime("created_at");
-  e.updatedAt = r.requiredDateTime("updated_at");
-  e.guncellemeZamani = r.integer("guncelleme_zamani", 0);
-  e.silindi = r.integer("silindi", 0);
-  e.cihazId = r.text("cihaz_id", {});
-  return e;
+  return OrderEntity{.id = r.requiredText("id"),
+                     .orderNumber = r.text("order_number", {}),
+                     .customerId = r.optionalText("customer_id"),
+                     .customerName = r.optionalText("customer_name"),
+                     .title = r.requiredText("title"),
+                     .status = r.text("status", QStringLiteral("quote")),
+                     .paymentStatus = r.text("payment_status", QStringLiteral("unpaid")),
+                     .totalPrice = r.number("total_price", 0.0),
+                     .totalCost = r.number("total_cost", 0.0),
+                     .paidAmount = r.number("paid_amount", 0.0),
+                     .orderDate = r.requiredDateTime("order_date"),
+                     .deliveryDate = r.optionalDateTime("delivery_date"),
+                     .notes = r.optionalText("notes"),
+                     .isArchived = r.flag("is_archived"),
+                     .createdAt = r.requiredDateTime("created_at"),
+                     .updatedAt = r.requiredDateTime("updated_at"),
+                     .guncellemeZamani = r.integer("guncelleme_zamani", 0),
+                     .silindi = r.integer("silindi", 0),
+                     .cihazId = r.text("cihaz_id", {})};
 }
 
 Row OrderEntity::toMap() const {

@@ -118,5 +118,42 @@ TEST_F(CustomerServiceTest, CustomersCarryAllTheirOrders) {
   EXPECT_EQ(service().getCustomerWithOrders(withOrders)->orders.size(), 2u);
 }
 
+// The one-query list must give every customer exactly what the per-customer query gives, also
+// when orders of several customers interleave in time, share a date, or carry an older name copy.
+TEST_F(CustomerServiceTest, CustomerListMatchesPerCustomerQueries) {
+  OrderService orders(*db_);
+  QStringList customers;
+  for (const char* name : {"Ece", "Fatih", "Gül"}) {
+    customers << service().createCustomer({.name = QString::fromUtf8(name)}).id;
+  }
+  for (int i = 0; i < 12; ++i) {
+    const QString id = orders
+                           .createOrder(customers[i % 3], {}, QStringLiteral("S%1").arg(i),
+                                        {.orderDate = LocalDateTime(2025, 1 + i % 2, 10)})
+                           .order.id;
+    if (i % 5 == 0) orders.updateOrderStatus(id, OrderStatus::confirmed);
+    if (i == 4) {
+      db_->execute(QStringLiteral("UPDATE orders SET customer_name = 'Eski Ad' WHERE id = ?"), {id});
+    }
+  }
+  const auto describe = [](const std::vector<OrderEntity>& list) {
+    QStringList out;
+    for (const OrderEntity& o : list) {
+      out << QStringLiteral("%1|%2|%3|%4|%5")
+                 .arg(o.id, *o.customerId, o.customerName.value_or(QString()), o.status,
+                      o.orderDate.toString());
+    }
+    return out;
+  };
+  const auto list = service().getAllCustomersWithOrders(true);
+  ASSERT_EQ(list.size(), 3u);
+  for (const CustomerWithOrders& entry : list) {
+    SCOPED_TRACE(entry.customer.name.toStdString());
+    EXPECT_EQ(entry.totalOrderCount(), 4);
+    EXPECT_EQ(describe(entry.orders), describe(service().getCustomerWithOrders(entry.customer.id)->orders));
+  }
+  EXPECT_TRUE(describe(list[1].orders).join(QLatin1Char(' ')).contains(QStringLiteral("Eski Ad")));
+}
+
 }  // namespace
 }  // namespace plivan::test
