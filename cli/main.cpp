@@ -1,6 +1,7 @@
 #include "cli_command.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <iostream>
 
@@ -39,6 +40,9 @@ int printHelp(const QStringList& arguments) {
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
+  // Scripts read the error text on standard error; developer traces stay off unless
+  // QT_LOGGING_RULES turns them on.
+  QLoggingCategory::setFilterRules(QStringLiteral("plivan.*.debug=false"));
   QStringList arguments = QCoreApplication::arguments();
   arguments.removeFirst();
   if (arguments.isEmpty()) {
