@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <openssl/crypto.h>
 #include <qcoro/qcorofuture.h>
 #include <sodium.h>
 #include <nlohmann/json.hpp>
@@ -84,9 +86,13 @@ DerivedSecrets AccountCrypto::deriveSecretsBlocking(const QString& email, const 
 QCoro::Task<DerivedSecrets> AccountCrypto::deriveSecrets(QString email, QString password) {
   QByteArray utf8 = password.toUtf8();
   auto future = QtConcurrent::run([email, utf8]() mutable {
-    auto secrets = deriveSecretsBlocking(email, utf8);
-    crypto::wipe(utf8);
-    return secrets;
+    // Pool threads are detached: one still ending while the process exits would never free the
+    // per-thread state OpenSSL keeps for it, so that state is released after each use.
+    const auto release = qScopeGuard([&utf8] {
+      crypto::wipe(utf8);
+      OPENSSL_thread_stop();
+    });
+    return deriveSecretsBlocking(email, utf8);
   });
   crypto::wipe(utf8);
   co_return co_await future;
