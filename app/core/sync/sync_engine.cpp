@@ -7,12 +7,12 @@
 #include "data/database/sqlite_database.h"
 #include "data/database/sqlite_statement.h"
 #include "data/database/sqlite_transaction.h"
+#include "data/services/json_scalar.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -114,25 +114,8 @@ std::string plaintextOf(const Row& row) {
 }
 
 Value toValue(const Json& json, const QString& id) {
-  switch (json.type()) {
-    case Json::value_t::null:
-      return {};
-    case Json::value_t::boolean:
-      return Value(json.get<bool>());
-    case Json::value_t::number_integer:
-      return Value(json.get<long long>());
-    case Json::value_t::number_unsigned: {
-      const auto number = json.get<unsigned long long>();
-      if (number <= static_cast<unsigned long long>(LLONG_MAX)) return Value(static_cast<long long>(number));
-      return Value(static_cast<double>(number));
-    }
-    case Json::value_t::number_float:
-      return Value(json.get<double>());
-    case Json::value_t::string:
-      return Value(QString::fromStdString(json.get_ref<const std::string&>()));
-    default:
-      unreadablePlaintext(id);  // a list or an object fits no column
-  }
+  if (auto value = jsonScalarToValue(json)) return *value;
+  unreadablePlaintext(id);  // a list or an object fits no column
 }
 
 // The pulled row with the envelope's sync fields laid over its own.

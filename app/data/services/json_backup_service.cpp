@@ -17,6 +17,7 @@
 #include "data/repositories/spool_repository.h"
 #include "data/repositories/stock_movement_repository.h"
 #include "data/services/encryption_service.h"
+#include "data/services/json_scalar.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -25,7 +26,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -181,27 +181,10 @@ void writeArray(DataWriter& writer, const char* key, const std::vector<Entity>& 
 }
 
 Value toValue(const Json& json) {
-  switch (json.type()) {
-    case Json::value_t::null:
-    case Json::value_t::discarded:
-      return {};
-    case Json::value_t::boolean:
-      return Value(json.get<bool>());
-    case Json::value_t::number_integer:
-      return Value(json.get<long long>());
-    case Json::value_t::number_unsigned: {
-      const auto number = json.get<unsigned long long>();
-      if (number <= static_cast<unsigned long long>(LLONG_MAX)) return Value(static_cast<long long>(number));
-      return Value(static_cast<double>(number));
-    }
-    case Json::value_t::number_float:
-      return Value(json.get<double>());
-    case Json::value_t::string:
-      return Value(QString::fromStdString(json.get_ref<const std::string&>()));
-    default:
-      // A nested list or object fits no column: kept as bytes so the record's reader refuses it.
-      return Value::blob(QByteArray::fromStdString(json.dump()));
-  }
+  if (auto value = jsonScalarToValue(json)) return *value;
+  if (json.is_discarded()) return {};
+  // A nested list or object fits no column: kept as bytes so the record's reader refuses it.
+  return Value::blob(QByteArray::fromStdString(json.dump()));
 }
 
 Row toRow(const Json& object) {

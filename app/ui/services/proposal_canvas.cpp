@@ -126,15 +126,15 @@ double ProposalCanvas::rowHeight(const ProposalRow& row, const std::vector<doubl
   return tallest + 2 * kCellPadY;
 }
 
-double ProposalCanvas::table(double y, const ProposalTable& spec) {
-  const double total = std::accumulate(spec.widthRatios.begin(), spec.widthRatios.end(), 0.0);
+double ProposalCanvas::table(double y, const ProposalTable& layout) {
+  const double total = std::accumulate(layout.widthRatios.begin(), layout.widthRatios.end(), 0.0);
   std::vector<double> widths;
-  for (double ratio : spec.widthRatios) widths.push_back(width_ * ratio / total);
+  for (double ratio : layout.widthRatios) widths.push_back(width_ * ratio / total);
 
-  ProposalRow header{{}, spec.headerBackground};
-  for (const QString& title : spec.header) header.cells.push_back({title, ProposalFace::bold, kHeaderText});
+  ProposalRow header{{}, layout.headerBackground};
+  for (const QString& title : layout.header) header.cells.push_back({title, ProposalFace::bold, kHeaderText});
   std::vector<const ProposalRow*> rows{&header};
-  for (const ProposalRow& row : spec.rows) rows.push_back(&row);
+  for (const ProposalRow& row : layout.rows) rows.push_back(&row);
 
   for (const ProposalRow* row : rows) {
     const double height = rowHeight(*row, widths);
@@ -146,7 +146,7 @@ double ProposalCanvas::table(double y, const ProposalTable& spec) {
       painter_.drawRect(cell);
       if (i < row->cells.size()) {
         const ProposalCell& content = row->cells[i];
-        const Qt::Alignment alignment = i < spec.alignments.size() ? spec.alignments[i] : Qt::AlignLeft;
+        const Qt::Alignment alignment = i < layout.alignments.size() ? layout.alignments[i] : Qt::AlignLeft;
         text(cell.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY), cellFont(content),
              content.color.value_or(kText), content.text, alignment);
       }
