@@ -1,6 +1,7 @@
 #include "cli_command.h"
 #include "cli_json.h"
 
+#include "core/run_task.h"
 #include "core/sync/sync_client_service.h"
 #include "core/sync/sync_metadata.h"
 #include "data/database/app_database.h"
@@ -47,38 +48,6 @@ stderr'in son satırında); 3 sunucuya ulaşılamadı (çevrimdışı).
 
 constexpr int kOffline = 3;
 
-template <typename T>
-QCoro::Task<void> settle(QCoro::Task<T> task, std::optional<T>& value, std::exception_ptr& error) {
-  try {
-    value.emplace(co_await std::move(task));
-  } catch (...) {
-    error = std::current_exception();
-  }
-}
-
-QCoro::Task<void> settle(QCoro::Task<void> task, std::exception_ptr& error) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    error = std::current_exception();
-  }
-}
-
-// Runs a task to its end; its exception is thrown here (QCoro::waitFor would never return).
-template <typename T>
-T finish(QCoro::Task<T>&& task) {
-  std::exception_ptr error;
-  if constexpr (std::is_void_v<T>) {
-    QCoro::waitFor(settle(std::move(task), error));
-    if (error) std::rethrow_exception(error);
-  } else {
-    std::optional<T> value;
-    QCoro::waitFor(settle(std::move(task), value, error));
-    if (error) std::rethrow_exception(error);
-    return std::move(*value);
-  }
-}
-
 SyncClientService makeService() {
   // A device ID per session, as the sync card makes one.
   return SyncClientService(AppDatabase::instance().database(),
@@ -94,7 +63,7 @@ nlohmann::ordered_json vaultJson(const SyncCredentials& credentials, bool showKe
 
 int status(CliStreams& streams, bool showKey) {
   SyncMetadata metadata(AppDatabase::instance().database());
-  const auto key = finish(SecureKeyStorage().readKey(SyncClientService::kMasterKeyName));
+  const auto key = runTask(SecureKeyStorage().readKey(SyncClientService::kMasterKeyName));
   const bool connected = key && !key->trimmed().isEmpty();
   nlohmann::ordered_json json;
   json["bagli"] = connected;
@@ -113,13 +82,13 @@ int connect(CliStreams& streams) {
   const QString key = QString::fromStdString(line).trimmed();
   if (key.isEmpty()) return reject(streams, QStringLiteral("Standart girdide eşitleme anahtarı yok."));
   auto service = makeService();
-  writeJson(streams, vaultJson(finish(service.connectWithKey(key)), false));
+  writeJson(streams, vaultJson(runTask(service.connectWithKey(key)), false));
   return kDone;
 }
 
 int run(CliStreams& streams) {
   auto service = makeService();
-  const SyncResult result = finish(service.sync());
+  const SyncResult result = runTask(service.sync());
   writeJson(streams, result.toJson());
   if (result.success) return kDone;
   const QString message = result.errorMessage.value_or(QString());
@@ -140,7 +109,7 @@ int runSync(const QStringList& arguments, CliStreams& streams) {
     if (action == QLatin1String("status") && (options.isEmpty() || showKey)) return status(streams, showKey);
     if (action == QLatin1String("create") && (options.isEmpty() || showKey)) {
       auto service = makeService();
-      writeJson(streams, vaultJson(finish(service.createNewVault()), showKey));
+      writeJson(streams, vaultJson(runTask(service.createNewVault()), showKey));
       return kDone;
     }
     if (action == QLatin1String("connect") && options == QStringList{QStringLiteral("--key-stdin")})
@@ -148,7 +117,7 @@ int runSync(const QStringList& arguments, CliStreams& streams) {
     if (action == QLatin1String("run") && options.isEmpty()) return run(streams);
     if (action == QLatin1String("disconnect") && options.isEmpty()) {
       auto service = makeService();
-      finish(service.disconnect());
+      runTask(service.disconnect());
       writeJson(streams, nlohmann::ordered_json{{"bagli", false}});
       return kDone;
     }
