@@ -4,6 +4,7 @@
 #include "ui/widgets/plivan_icon.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QLayoutItem>
 #include <QResizeEvent>
 
@@ -23,6 +24,15 @@ void clearLayout(QLayout* layout) {
 }
 
 }  // namespace
+
+QLabel* BannerFrame::textLabel(const QString& text, const QFont& font, const QColor& color) {
+  auto* result = new QLabel(text);
+  result->setFont(font);
+  result->setWordWrap(true);
+  result->setStyleSheet(
+      QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
+  return result;
+}
 
 BannerFrame::BannerFrame(int stackBelowWidth, ActionPlace place, QWidget* parent)
     : QFrame(parent),

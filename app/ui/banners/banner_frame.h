@@ -37,6 +37,9 @@ class BannerFrame : public QFrame {
   void clearActions();
   bool isStacked() const { return stacked_; }
 
+  // A wrapping text in the banner's colours, on the frame's own background.
+  static QLabel* textLabel(const QString& text, const QFont& font, const QColor& color);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 

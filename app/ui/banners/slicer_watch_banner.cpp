@@ -18,15 +18,6 @@ const QColor kInfoTitle{0x1E, 0x3A, 0x8A};
 const QColor kErrorBackground{0xFE, 0xF2, 0xF2};
 const QColor kErrorTitle{0x99, 0x1B, 0x1B};
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color) {
-  auto* result = new QLabel(text);
-  result->setFont(font);
-  result->setWordWrap(true);
-  result->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
-  return result;
-}
-
 }  // namespace
 
 SlicerWatchBanner::SlicerWatchBanner(QWidget* parent)
@@ -64,9 +55,9 @@ void SlicerWatchBanner::refresh() {
   const QColor accent = warning_ ? AppTheme::error() : kInfoBorder;
   setAccent(accent, warning_ ? kErrorBackground : kInfoBackground);
   setIconName(warning_ ? QStringLiteral("uyari") : QStringLiteral("ice-aktar"), accent);
-  body()->addWidget(label(title_, AppTheme::titleFont(15), warning_ ? kErrorTitle : kInfoTitle));
-  body()->addWidget(label(line_, AppTheme::monoFont(13), AppTheme::text()));
-  body()->addWidget(label(text_, AppTheme::bodyFont(13), AppTheme::textMuted()));
+  body()->addWidget(textLabel(title_, AppTheme::titleFont(15), warning_ ? kErrorTitle : kInfoTitle));
+  body()->addWidget(textLabel(line_, AppTheme::monoFont(13), AppTheme::text()));
+  body()->addWidget(textLabel(text_, AppTheme::bodyFont(13), AppTheme::textMuted()));
   if (warning_) {
     addAction(QStringLiteral("Kapat"), PlivanButtonType::secondary,
               [this] { watcher_.dismissDetectedFile(); });

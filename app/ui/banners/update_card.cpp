@@ -21,15 +21,6 @@ namespace {
 const QColor kSuccessBackground{0xF0, 0xFD, 0xF4};
 const QColor kErrorBackground{0xFE, 0xF2, 0xF2};
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color) {
-  auto* result = new QLabel(text);
-  result->setFont(font);
-  result->setWordWrap(true);
-  result->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
-  return result;
-}
-
 // A small turning arc for the verification step.
 class Spinner : public QWidget {
  public:
@@ -102,11 +93,11 @@ void UpdateCard::rebuild() {
 }
 
 void UpdateCard::addHeader(bool) {
-  body()->addWidget(label(QStringLiteral("Yeni Sürüm Hazır: v") + info_.manifest.surum,
-                          AppTheme::titleFont(16), AppTheme::text()));
-  body()->addWidget(label(QStringLiteral("Derleme #") + QString::number(info_.manifest.kod) +
-                              QStringLiteral(" • Tek dokunuşla güncelleme"),
-                          AppTheme::bodyFont(13), AppTheme::textMuted()));
+  body()->addWidget(textLabel(QStringLiteral("Yeni Sürüm Hazır: v") + info_.manifest.surum,
+                              AppTheme::titleFont(16), AppTheme::text()));
+  body()->addWidget(textLabel(QStringLiteral("Derleme #") + QString::number(info_.manifest.kod) +
+                                  QStringLiteral(" • Tek dokunuşla güncelleme"),
+                              AppTheme::bodyFont(13), AppTheme::textMuted()));
 }
 
 void UpdateCard::addNotes() {
@@ -123,7 +114,7 @@ void UpdateCard::addNotes() {
   lines->setContentsMargins(12, 8, 12, 8);
   lines->setSpacing(2);
   for (const QString& note : info_.manifest.notlar) {
-    lines->addWidget(label(QStringLiteral("• ") + note, AppTheme::bodyFont(13), AppTheme::text()));
+    lines->addWidget(textLabel(QStringLiteral("• ") + note, AppTheme::bodyFont(13), AppTheme::text()));
   }
   body()->addSpacing(6);
   body()->addWidget(box);
@@ -145,7 +136,7 @@ void UpdateCard::addNoticeBox(const QString& text, const QColor& color, const QS
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(12, 8, 12, 8);
   if (!iconName.isEmpty()) row->addWidget(new PlivanIcon(iconName, 18, color), 0, Qt::AlignTop);
-  row->addWidget(label(text, AppTheme::bodyFont(13), AppTheme::text()), 1);
+  row->addWidget(textLabel(text, AppTheme::bodyFont(13), AppTheme::text()), 1);
   stateText_ = text;
   body()->addSpacing(6);
   body()->addWidget(box);
@@ -158,10 +149,10 @@ void UpdateCard::addStateContent() {
       auto* row = new QHBoxLayout();
       stateText_ = QStringLiteral("İndiriliyor: %") +
                    QString::number(static_cast<int>(std::trunc(state.progress * 100)));
-      row->addWidget(label(stateText_, AppTheme::bodyFont(13, QFont::DemiBold), AppTheme::text()), 1);
+      row->addWidget(textLabel(stateText_, AppTheme::bodyFont(13, QFont::DemiBold), AppTheme::text()), 1);
       row->addWidget(
-          label(formatBytes(state.receivedBytes) + QStringLiteral(" / ") + formatBytes(state.totalBytes),
-                AppTheme::monoFont(12), AppTheme::textMuted()));
+          textLabel(formatBytes(state.receivedBytes) + QStringLiteral(" / ") + formatBytes(state.totalBytes),
+                    AppTheme::monoFont(12), AppTheme::textMuted()));
       body()->addSpacing(6);
       body()->addLayout(row);
       progress_ = new QProgressBar();
@@ -176,7 +167,7 @@ void UpdateCard::addStateContent() {
       auto* row = new QHBoxLayout();
       stateText_ = QStringLiteral("Bütünlük doğrulanıyor (SHA-256)...");
       row->addWidget(new Spinner());
-      row->addWidget(label(stateText_, AppTheme::bodyFont(13), AppTheme::text()), 1);
+      row->addWidget(textLabel(stateText_, AppTheme::bodyFont(13), AppTheme::text()), 1);
       body()->addSpacing(6);
       body()->addLayout(row);
       break;
