@@ -1,5 +1,7 @@
 #include "account_test_server.h"
 
+#include "support/loopback_http.h"
+
 #include <QTcpSocket>
 
 #include <memory>
@@ -27,29 +29,6 @@ Json error(const char* code, const char* message = nullptr) {
   Json body{{"hata", code}};
   if (message != nullptr) body["mesaj"] = message;
   return body;
-}
-
-QByteArray reason(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 201:
-      return "Created";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 404:
-      return "Not Found";
-    case 409:
-      return "Conflict";
-    case 429:
-      return "Too Many Requests";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return "Status";
-  }
 }
 
 std::string s(const QString& value) {
@@ -94,22 +73,9 @@ void AccountTestServer::onConnection() {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
       buffer->append(socket->readAll());
-      const int headerEnd = static_cast<int>(buffer->indexOf("\r\n\r\n"));
-      if (headerEnd < 0) return;
-      RecordedRequest request;
-      const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
-      const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-      request.method = first.value(0);
-      request.path = QString::fromUtf8(first.value(1));
-      for (int i = 1; i < lines.size(); ++i) {
-        const int colon = static_cast<int>(lines[i].indexOf(':'));
-        if (colon > 0)
-          request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-      }
-      const int length = request.headers.value("content-length", "0").toInt();
-      if (buffer->size() < headerEnd + 4 + length) return;
-      request.body = buffer->mid(headerEnd + 4, length);
-      buffer->remove(0, headerEnd + 4 + length);
+      const auto http = takeHttpRequest(*buffer);
+      if (!http) return;
+      const RecordedRequest request{http->method, QString::fromUtf8(http->target), http->headers, http->body};
       requests_.append(request);
       if (!silent_) respond(socket, request);
     });
@@ -128,11 +94,7 @@ void AccountTestServer::respond(QTcpSocket* socket, const RecordedRequest& reque
     out.headers.append(
         std::make_pair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
   }
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(out.status) + ' ' + reason(out.status) + "\r\n";
-  for (const auto& [name, value] : out.headers) head += name + ": " + value + "\r\n";
-  head += "Content-Length: " + QByteArray::number(out.body.size()) + "\r\nConnection: close\r\n\r\n";
-  socket->write(head + out.body);
-  socket->disconnectFromHost();
+  writeHttpAnswer(socket, out.status, out.body, out.headers);
 }
 
 AccountTestServer::Account* AccountTestServer::sessionAccount(const RecordedRequest& request) {

@@ -1,5 +1,7 @@
 #include "sync_test_server.h"
 
+#include "support/loopback_http.h"
+
 #include <QCryptographicHash>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -13,33 +15,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QByteArray reason(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 201:
-      return "Created";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    default:
-      return "Status";
-  }
-}
-
 void write(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& contentType,
            const QByteArray& location = {}) {
-  QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
-  if (!contentType.isEmpty()) head += "Content-Type: " + contentType + "\r\n";
-  if (!location.isEmpty()) head += "Location: " + location + "\r\n";
-  head += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
-  socket->write(head + body);
-  socket->disconnectFromHost();
+  HttpHeaders headers;
+  if (!contentType.isEmpty()) headers.append({"Content-Type", contentType});
+  if (!location.isEmpty()) headers.append({"Location", location});
+  writeHttpAnswer(socket, status, body, headers);
 }
 
 QString text(const Json& in, const char* key) {
@@ -82,25 +63,13 @@ void SyncTestServer::onConnection() {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
       buffer->append(socket->readAll());
-      const int headerEnd = static_cast<int>(buffer->indexOf("\r\n\r\n"));
-      if (headerEnd < 0) return;
-      SyncRequest request;
-      const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
-      const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-      request.method = first.value(0);
-      const QString target = QString::fromUtf8(first.value(1));
+      const auto http = takeHttpRequest(*buffer);
+      if (!http) return;
+      SyncRequest request{http->method, {}, {}, http->headers, http->body};
+      const QString target = QString::fromUtf8(http->target);
       const int question = static_cast<int>(target.indexOf(QLatin1Char('?')));
       request.path = question < 0 ? target : target.left(question);
       request.query = question < 0 ? QString() : target.mid(question + 1);
-      for (int i = 1; i < lines.size(); ++i) {
-        const int colon = static_cast<int>(lines[i].indexOf(':'));
-        if (colon > 0)
-          request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-      }
-      const int length = request.headers.value("content-length", "0").toInt();
-      if (buffer->size() < headerEnd + 4 + length) return;
-      request.body = buffer->mid(headerEnd + 4, length);
-      buffer->remove(0, headerEnd + 4 + length);
       requests_.append(request);
       onRequest(socket, request);
     });
