@@ -1,6 +1,8 @@
 #include "cli_command.h"
 #include "cli_json.h"
+#include "sync_command_key_file.h"
 
+#include "core/errors.h"
 #include "core/run_task.h"
 #include "core/sync/sync_client_service.h"
 #include "core/sync/sync_metadata.h"
@@ -19,14 +21,15 @@ namespace plivan::cli {
 
 namespace {
 
-const char* const kHelp = R"(plivan-cli sync status [--show-key]
-plivan-cli sync create [--show-key]
-plivan-cli sync connect --key-stdin
-plivan-cli sync run
-plivan-cli sync disconnect
+const char* const kHelp = R"(plivan-cli sync status [--show-key] [--key-file DOSYA]
+plivan-cli sync create [--show-key] [--key-file DOSYA]
+plivan-cli sync connect --key-stdin [--key-file DOSYA]
+plivan-cli sync run [--key-file DOSYA]
+plivan-cli sync disconnect [--key-file DOSYA]
 
 Uçtan uca şifreli eşitlemeyi ekransız yürütür (ör. atölyedeki ikinci bir bilgisayarı betikle
-güncel tutmak için). Eşitleme anahtarı işletim sisteminin güvenli anahtar deposunda tutulur.
+güncel tutmak için). Eşitleme anahtarı işletim sisteminin güvenli anahtar deposunda (Linux'ta
+Secret Service, ör. GNOME Keyring ya da KWallet) tutulur.
 
   status      {"bagli": true|false, "kasa_id": "..."|null, "son_esitleme_zamani": N,
                "son_sunucu_sirasi": N}; --show-key ile "anahtar" da yazılır.
@@ -37,7 +40,20 @@ güncel tutmak için). Eşitleme anahtarı işletim sisteminin güvenli anahtar 
   run         Bir eşitleme çalıştırır ve sonucu yazar:
               {"success": ..., "offline": ..., "pushedCount": N, "pulledCount": N,
                "errorMessage": "..."|null}
-  disconnect  Anahtarı bu cihazdan siler; yerel kayıtlar olduğu gibi kalır: {"bagli": false}.
+              Anahtar yoksa "eşitleme kurulu değil" iletisiyle 2 döner.
+  disconnect  Anahtarı bu cihazdan (--key-file ile dosyayı) siler; yerel kayıtlar olduğu gibi
+              kalır: {"bagli": false}.
+
+Güvenli anahtar deposu olmayan bir sistemde (ekransız sunucu, Secret Service çalışmıyor)
+anahtar kalıcı olarak saklanamaz: create ve connect bu durumda anahtarı kaybetmek yerine 2
+koduyla reddedilir. Böyle bir sistemde anahtarı bir dosyada tutun:
+
+  --key-file DOSYA  create ve connect anahtarı DOSYA'ya yazar (yalnızca sahibi okuyup
+                    yazabilir: 0600; var olan dosyanın yerine geçer); run, status ve
+                    disconnect anahtarı depodan değil DOSYA'dan alır. Sahibinden başka
+                    birinin erişebildiği (grup ya da herkes için izni olan) bir anahtar
+                    dosyası reddedilir: anahtarı okuyan kasaya erişir, değiştiren verileri
+                    kendi kasasına çeker. Her komutta aynı DOSYA'yı verin.
 
 Anahtar yalnızca istendiğinde (--show-key) çıktıya yazılır; komut satırı argümanı olarak
 verilmez, standart girdiden okunur (--key-stdin).
@@ -48,10 +64,48 @@ stderr'in son satırında); 3 sunucuya ulaşılamadı (çevrimdışı).
 
 constexpr int kOffline = 3;
 
+struct Options {
+  QString action;
+  bool showKey = false;
+  bool keyStdin = false;
+  std::optional<SyncKeyFile> keyFile;
+};
+
+// Each option at most once; --key-file takes the next argument as its file.
+std::optional<Options> parse(const QStringList& arguments) {
+  if (arguments.isEmpty()) return std::nullopt;
+  Options options;
+  options.action = arguments.first();
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--show-key") && !options.showKey) {
+      options.showKey = true;
+    } else if (argument == QLatin1String("--key-stdin") && !options.keyStdin) {
+      options.keyStdin = true;
+    } else if (argument == QLatin1String("--key-file") && !options.keyFile && i + 1 < arguments.size() &&
+               !arguments[i + 1].isEmpty()) {
+      options.keyFile.emplace(arguments[++i]);
+    } else {
+      return std::nullopt;
+    }
+  }
+  const QString& action = options.action;
+  const bool showKeyAllowed = action == QLatin1String("status") || action == QLatin1String("create");
+  if (options.showKey && !showKeyAllowed) return std::nullopt;
+  if (options.keyStdin != (action == QLatin1String("connect"))) return std::nullopt;
+  const bool known = showKeyAllowed || action == QLatin1String("connect") || action == QLatin1String("run") ||
+                     action == QLatin1String("disconnect");
+  if (!known) return std::nullopt;
+  return options;
+}
+
+SqliteDatabase& database() {
+  return AppDatabase::instance().database();
+}
+
 SyncClientService makeService() {
   // A device ID per session, as the sync card makes one.
-  return SyncClientService(AppDatabase::instance().database(),
-                           QStringLiteral("device_%1").arg(QDateTime::currentMSecsSinceEpoch()));
+  return SyncClientService(database(), QStringLiteral("device_%1").arg(QDateTime::currentMSecsSinceEpoch()));
 }
 
 nlohmann::ordered_json vaultJson(const SyncCredentials& credentials, bool showKey) {
@@ -61,34 +115,83 @@ nlohmann::ordered_json vaultJson(const SyncCredentials& credentials, bool showKe
   return json;
 }
 
-int status(CliStreams& streams, bool showKey) {
-  SyncMetadata metadata(AppDatabase::instance().database());
-  const auto key = runTask(SecureKeyStorage().readKey(SyncClientService::kMasterKeyName));
-  const bool connected = key && !key->trimmed().isEmpty();
+// The key this device syncs with: from the key file when one is named, else from the key store.
+std::optional<QString> currentKey(const Options& options) {
+  if (options.keyFile) return options.keyFile->read();
+  auto key = runTask(SecureKeyStorage().readKey(SyncClientService::kMasterKeyName));
+  if (!key || key->trimmed().isEmpty()) return std::nullopt;
+  return key->trimmed();
+}
+
+// A key put only into process memory would be gone when the command ends, while the command
+// reported success: refuse instead, before a new key is even made.
+void requireDurableStore() {
+  if (runTask(SecureKeyStorage::isPersistent())) return;
+  throw StateError(QStringLiteral(
+      "Güvenli anahtar deposuna (Secret Service) ulaşılamıyor; eşitleme anahtarı bu sistemde kalıcı "
+      "olarak saklanamaz. Anahtarı bir dosyada tutmak için --key-file DOSYA verin "
+      "(plivan-cli help sync)."));
+}
+
+// Keeps the key where the options say and starts the vault from scratch on this device.
+nlohmann::ordered_json adopt(const Options& options, SyncCredentials credentials) {
+  if (options.keyFile) {
+    options.keyFile->write(credentials.masterKeyText);
+    SyncMetadata(database()).restart(credentials.vaultId);
+    return vaultJson(credentials, options.showKey);
+  }
+  auto service = makeService();
+  return vaultJson(runTask(service.connectWithKey(credentials.masterKeyText)), options.showKey);
+}
+
+int status(CliStreams& streams, const Options& options) {
+  const auto key = currentKey(options);
+  SyncMetadata metadata(database());
   nlohmann::ordered_json json;
-  json["bagli"] = connected;
-  const auto vaultId = metadata.read(SyncMetadata::kVaultId);
-  json["kasa_id"] = connected && vaultId ? nlohmann::ordered_json(vaultId->toStdString()) : nullptr;
+  json["bagli"] = key.has_value();
+  // The vault of the key in use; the stored ID only for a key that cannot be read.
+  std::optional<QString> vaultId;
+  if (key) {
+    try {
+      vaultId = SyncCrypto::deriveCredentials(*key).vaultId;
+    } catch (const std::exception&) {
+      vaultId = metadata.read(SyncMetadata::kVaultId);
+    }
+  }
+  json["kasa_id"] = vaultId ? nlohmann::ordered_json(vaultId->toStdString()) : nullptr;
   json["son_esitleme_zamani"] = metadata.readNumber(SyncMetadata::kLastSyncTime);
   json["son_sunucu_sirasi"] = metadata.readNumber(SyncMetadata::kServerCursor);
-  if (showKey) json["anahtar"] = connected ? nlohmann::ordered_json(key->trimmed().toStdString()) : nullptr;
+  if (options.showKey) json["anahtar"] = key ? nlohmann::ordered_json(key->toStdString()) : nullptr;
   writeJson(streams, json);
   return kDone;
 }
 
-int connect(CliStreams& streams) {
+int create(CliStreams& streams, const Options& options) {
+  if (!options.keyFile) requireDurableStore();
+  writeJson(streams, adopt(options, SyncCrypto::generateCredentials()));
+  return kDone;
+}
+
+int connect(CliStreams& streams, const Options& options) {
   std::string line;
   std::getline(streams.in, line);
   const QString key = QString::fromStdString(line).trimmed();
   if (key.isEmpty()) return reject(streams, QStringLiteral("Standart girdide eşitleme anahtarı yok."));
-  auto service = makeService();
-  writeJson(streams, vaultJson(runTask(service.connectWithKey(key)), false));
+  SyncCredentials credentials = SyncCrypto::deriveCredentials(key);  // a bad key stops here
+  if (!options.keyFile) requireDurableStore();
+  writeJson(streams, adopt(options, std::move(credentials)));
   return kDone;
 }
 
-int run(CliStreams& streams) {
+int run(CliStreams& streams, const Options& options) {
+  const auto key = currentKey(options);
+  if (!key) {
+    streams.err << "Önce 'plivan-cli sync create' ya da 'plivan-cli sync connect --key-stdin' çalıştırın "
+                   "(güvenli anahtar deposu olmayan sistemde --key-file DOSYA ile).\n";
+    return reject(streams, QStringLiteral("eşitleme kurulu değil"));
+  }
   auto service = makeService();
-  const SyncResult result = runTask(service.sync());
+  const SyncResult result = runTask(service.syncWithKey(*key));
   writeJson(streams, result.toJson());
   if (result.success) return kDone;
   const QString message = result.errorMessage.value_or(QString());
@@ -99,32 +202,34 @@ int run(CliStreams& streams) {
   return reject(streams, message);
 }
 
+int disconnect(CliStreams& streams, const Options& options) {
+  if (options.keyFile) {
+    options.keyFile->remove();
+    SyncMetadata(database()).restart();
+  } else {
+    auto service = makeService();
+    runTask(service.disconnect());
+  }
+  writeJson(streams, nlohmann::ordered_json{{"bagli", false}});
+  return kDone;
+}
+
 int runSync(const QStringList& arguments, CliStreams& streams) {
-  const QString usage = QStringLiteral(
-      "Kullanım: plivan-cli sync status|create [--show-key] | connect --key-stdin | run | disconnect");
-  const QString action = arguments.value(0);
-  const QStringList options = arguments.mid(1);
-  const bool showKey = options == QStringList{QStringLiteral("--show-key")};
+  const auto options = parse(arguments);
+  if (!options) {
+    return usageError(streams, QStringLiteral("Kullanım: plivan-cli sync status|create [--show-key] | "
+                                              "connect --key-stdin | run | disconnect [--key-file DOSYA]"));
+  }
   try {
-    if (action == QLatin1String("status") && (options.isEmpty() || showKey)) return status(streams, showKey);
-    if (action == QLatin1String("create") && (options.isEmpty() || showKey)) {
-      auto service = makeService();
-      writeJson(streams, vaultJson(runTask(service.createNewVault()), showKey));
-      return kDone;
-    }
-    if (action == QLatin1String("connect") && options == QStringList{QStringLiteral("--key-stdin")})
-      return connect(streams);
-    if (action == QLatin1String("run") && options.isEmpty()) return run(streams);
-    if (action == QLatin1String("disconnect") && options.isEmpty()) {
-      auto service = makeService();
-      runTask(service.disconnect());
-      writeJson(streams, nlohmann::ordered_json{{"bagli", false}});
-      return kDone;
-    }
+    const QString& action = options->action;
+    if (action == QLatin1String("status")) return status(streams, *options);
+    if (action == QLatin1String("create")) return create(streams, *options);
+    if (action == QLatin1String("connect")) return connect(streams, *options);
+    if (action == QLatin1String("run")) return run(streams, *options);
+    return disconnect(streams, *options);
   } catch (const std::exception& e) {
     return reject(streams, QString::fromUtf8(e.what()));
   }
-  return usageError(streams, usage);
 }
 
 [[maybe_unused]] const bool registered = CliCommandRegistry::add(

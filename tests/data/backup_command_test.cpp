@@ -63,7 +63,8 @@ TEST_F(BackupCommandTest, ProtectedExportImportAndWrongPassword) {
             QStringLiteral("Yazıcılar: 2, Malzemeler: 1, Donanımlar: 1, Sarf Parçaları: 1, İşler: 1, "
                            "Makaralar: 2, Stok Hareketleri: 2, Müşteriler: 2, Siparişler: 2, "
                            "Sipariş Kalemleri: 1"));
-  EXPECT_EQ(storedRows(*AppDatabase::openAt(target)), storedRows(*AppDatabase::openAt(source)));
+  // The restore stamps every row with its own time; everything else is as backed up.
+  EXPECT_EQ(storedDataRows(*AppDatabase::openAt(target)), storedDataRows(*AppDatabase::openAt(source)));
 }
 
 TEST_F(BackupCommandTest, UsageErrors) {

@@ -29,6 +29,14 @@ class JsonBackupServiceTest : public DataTest {
   std::unique_ptr<SqliteDatabase> target_;
 };
 
+// Restored rows are this device's newest change: one stamp, the restore time, on every row.
+void expectStampedBetween(SqliteDatabase& db, long long before, long long after) {
+  const std::set<long long> stamps = changeStamps(db);
+  ASSERT_EQ(stamps.size(), 1u);
+  EXPECT_GE(*stamps.begin(), before);
+  EXPECT_LE(*stamps.begin(), after);
+}
+
 TEST_F(JsonBackupServiceTest, PlainAndProtectedBackupsRestoreEveryRowAsStored) {
   fillSource();
   for (const std::optional<QString>& password :
@@ -36,14 +44,17 @@ TEST_F(JsonBackupServiceTest, PlainAndProtectedBackupsRestoreEveryRowAsStored) {
     SCOPED_TRACE(password.value_or(QStringLiteral("(plain)")).toStdString());
     target_ = AppDatabase::openAt(filePath(QStringLiteral("target-%1.db").arg(password ? 1 : 0)));
     const std::string file = JsonBackupService(*source_).exportBackup(password);
+    const long long before = currentEpochMilliseconds();
     const ImportSummary summary = JsonBackupService(*target_).importBackup(file, password);
+    const long long after = currentEpochMilliseconds();
     EXPECT_EQ(summary, (ImportSummary{2, 1, 1, 1, 1, 2, 2, 2, 2, 1}));
-    EXPECT_EQ(storedRows(*target_), storedRows(*source_));
+    EXPECT_EQ(storedDataRows(*target_), storedDataRows(*source_));
+    expectStampedBetween(*target_, before, after);
   }
 }
 
 // Texts that need escaping, Turkish letters, reals in every printed form, a tombstoned profile row
-// from sync and a change stamp that a write would have renewed.
+// from sync and change stamps that the restore renews.
 void addAwkwardValues(SqliteDatabase& db) {
   db.execute(QStringLiteral("UPDATE printers SET notes = ?, purchase_price = ?, power_watts = ?, "
                             "guncelleme_zamani = 1700000000123, silindi = 1, cihaz_id = 'cihaz-b'"),
@@ -80,12 +91,23 @@ TEST_F(JsonBackupServiceTest, StreamedFileIsExactlyWhatTheJsonLibraryPrints) {
 }
 
 // `sqlite3 FILE .dump` of the backed-up file and of the restored one hold the same lines (the
-// restore writes rows in list order, so only the line order may differ).
+// restore writes rows in list order, so only the line order may differ) once the sync stamps are
+// set aside: every restored row carries the restore time, and a restored profile or print-job row
+// has no device ID, as after any write of it on this device.
 TEST_F(JsonBackupServiceTest, RestoredFileDumpsLikeTheOriginal) {
   fillSource();
   addAwkwardValues(*source_);
   const std::string file = JsonBackupService(*source_).exportBackup();
+  const long long before = currentEpochMilliseconds();
   JsonBackupService(*target_).importBackup(file);
+  expectStampedBetween(*target_, before, currentEpochMilliseconds());
+  EXPECT_EQ(target_->rawQuery(QStringLiteral("SELECT DISTINCT silindi, cihaz_id FROM printers")).front(),
+            (Row{{QStringLiteral("silindi"), Value(1LL)}, {QStringLiteral("cihaz_id"), Value(QString())}}));
+  for (SqliteDatabase* db : {source_.get(), target_.get()}) {
+    for (const char* table : kBackedUpTables)
+      db->execute(QStringLiteral("UPDATE %1 SET guncelleme_zamani = 0").arg(QString::fromLatin1(table)));
+  }
+  source_->execute(QStringLiteral("UPDATE printers SET cihaz_id = ''"));
   EXPECT_EQ(storedRows(*target_), storedRows(*source_));
   const auto dumpLines = [](const QString& path) {
     QProcess sqlite;
@@ -100,15 +122,43 @@ TEST_F(JsonBackupServiceTest, RestoredFileDumpsLikeTheOriginal) {
   EXPECT_EQ(dumpLines(filePath(QStringLiteral("target.db"))), original);
 }
 
-TEST_F(JsonBackupServiceTest, OlderFilesWithoutSyncColumnsGetStampedProfileRows) {
+// Whatever stamps the file holds (old ones, or none in older and hand-made files), every restored
+// row is stamped with the restore time, so the next sync run sends it. silindi stays as the file
+// has it; the device ID follows the repositories' writes: cleared for profile and print-job rows,
+// kept for the others.
+TEST_F(JsonBackupServiceTest, EveryRestoredRowIsStampedWithTheRestoreTime) {
+  Json file = Json::parse(readBackupFixture("workshop.json"));
+  Json& printer = file["data"]["printers"][1];
+  printer["guncelleme_zamani"] = 1700000000123;
+  printer["silindi"] = 1;
+  printer["cihaz_id"] = "cihaz-b";
+  file["data"]["customers"][0].erase("guncelleme_zamani");
   const long long before = currentEpochMilliseconds();
-  JsonBackupService(*target_).importBackup(readBackupFixture("workshop.json"));
-  for (const Row& row :
-       target_->rawQuery(QStringLiteral("SELECT guncelleme_zamani, silindi, cihaz_id FROM printers UNION ALL "
-                                        "SELECT guncelleme_zamani, silindi, cihaz_id FROM print_jobs"))) {
-    EXPECT_GE(row.value(0).toInt(), before);
-    EXPECT_EQ(row.value(1), Value(0LL));
-    EXPECT_EQ(row.value(2), Value(QString()));
+  JsonBackupService(*target_).importBackup(file.dump());
+  expectStampedBetween(*target_, before, currentEpochMilliseconds());
+  struct Case {
+    const char* table;
+    const char* id;
+    long long silindi;
+    const char* cihazId;
+  };
+  const Case cases[] = {
+      {"printers", "1718000000000001", 0, ""},  // no sync keys in the file
+      {"printers", "1718000000000002", 1, ""},  // a tombstone stays one
+      {"print_jobs", "1740000000000000", 0, ""},
+      {"spools", "spool_1740000000000002_456", 0, "cihaz-1"},  // stamped 2024 in the file
+      {"stock_movements", "mov_1740000000000002_1", 1, ""},
+      {"customers", "cust_1740000000000004_77", 0, ""},  // no stamp in the file
+      {"order_items", "item_1740000000000008_1", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const auto rows = target_->rawQuery(
+        QStringLiteral("SELECT silindi, cihaz_id FROM %1 WHERE id = ?").arg(QString::fromLatin1(c.table)),
+        {Value(QString::fromLatin1(c.id))});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(0), Value(c.silindi));
+    EXPECT_EQ(rows[0].value(1), Value(QString::fromLatin1(c.cihazId)));
   }
 }
 
@@ -140,7 +190,16 @@ TEST_F(JsonBackupServiceTest, PlainFileHasTheWrapperAndStoredValueKinds) {
     for (const char* column : {"guncelleme_zamani", "silindi", "cihaz_id"}) job.erase(column);
   }
   EXPECT_EQ(jobs.dump(), fixture["data"]["print_jobs"].dump());
-  EXPECT_EQ(data["order_items"].dump(), fixture["data"]["order_items"].dump());
+  // Items carry their sync columns in their map form; the restore renewed the stamp.
+  Json items = data["order_items"];
+  Json fixtureItems = fixture["data"]["order_items"];
+  for (Json* list : {&items, &fixtureItems}) {
+    for (Json& item : *list) {
+      EXPECT_TRUE(item["guncelleme_zamani"].is_number_integer());
+      item.erase("guncelleme_zamani");
+    }
+  }
+  EXPECT_EQ(items.dump(), fixtureItems.dump());
 }
 
 TEST_F(JsonBackupServiceTest, ProtectedFileKeysAndTrimmedPassword) {
@@ -259,9 +318,9 @@ TEST_F(JsonBackupServiceTest, RestoringTwiceReplacesRowsById) {
   fillSource();
   const std::string text = JsonBackupService(*source_).exportBackup();
   const ImportSummary first = JsonBackupService(*target_).importBackup(text);
-  const QString once = storedRows(*target_);
+  const QString once = storedDataRows(*target_);
   EXPECT_EQ(JsonBackupService(*target_).importBackup(text), first);
-  EXPECT_EQ(storedRows(*target_), once);
+  EXPECT_EQ(storedDataRows(*target_), once);
   EXPECT_EQ(
       first.toString(),
       QStringLiteral("Yazıcılar: 2, Malzemeler: 1, Donanımlar: 1, Sarf Parçaları: 1, İşler: 1, Makaralar: 2, "

@@ -72,6 +72,15 @@ QString SecureKeyStorage::serviceName() {
   return QStringLiteral("Plivan");
 }
 
+QCoro::Task<bool> SecureKeyStorage::isPersistent() {
+  if (isolated()) co_return false;
+  // A read of a name nobody writes: "not found" is an answer from the store as much as a value.
+  const JobPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(serviceName()));
+  job->setKey(QStringLiteral("plivan_store_probe"));
+  const bool done = co_await runJob(job.get());
+  co_return done || job->error() == QKeychain::EntryNotFound;
+}
+
 QCoro::Task<std::optional<QString>> SecureKeyStorage::readKey(QString name) {
   // A value in memory is the result of a write the platform store did not take, so it is newer
   // than whatever the platform store still holds under that name.

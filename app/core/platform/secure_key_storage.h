@@ -19,6 +19,9 @@ class SecureKeyStorage {
 
   // Service name under which entries are filed in the platform store.
   static QString serviceName();
+  // Whether the platform store answers, so a value written now outlives the process. Never under
+  // PLIVAN_ISOLATED_TEST=1; false too on a system without a Secret Service.
+  static QCoro::Task<bool> isPersistent();
 };
 
 }  // namespace plivan

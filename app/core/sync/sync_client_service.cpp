@@ -6,7 +6,6 @@
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_integrity_exception.h"
 #include "core/sync/sync_metadata.h"
-#include "data/database/sqlite_transaction.h"
 #include "plivan_build_config.h"
 
 #include <QDateTime>
@@ -196,12 +195,7 @@ QCoro::Task<bool> SyncClientService::isSyncConfigured() {
 
 QCoro::Task<SyncCredentials> SyncClientService::remember(SyncCredentials credentials) {
   co_await keyStore_.writeKey(kMasterKeyName, credentials.masterKeyText);
-  SyncMetadata metadata(database_);
-  SqliteTransaction transaction(database_);
-  metadata.write(SyncMetadata::kVaultId, credentials.vaultId);
-  metadata.write(SyncMetadata::kServerCursor, QStringLiteral("0"));
-  metadata.write(SyncMetadata::kLastSyncTime, QStringLiteral("0"));
-  transaction.commit();
+  SyncMetadata(database_).restart(credentials.vaultId);
   co_return credentials;
 }
 
@@ -217,11 +211,7 @@ QCoro::Task<SyncCredentials> SyncClientService::createNewVault() {
 
 QCoro::Task<void> SyncClientService::disconnect() {
   co_await keyStore_.deleteKey(kMasterKeyName);
-  SyncMetadata metadata(database_);
-  SqliteTransaction transaction(database_);
-  metadata.write(SyncMetadata::kServerCursor, QStringLiteral("0"));
-  metadata.write(SyncMetadata::kLastSyncTime, QStringLiteral("0"));
-  transaction.commit();
+  SyncMetadata(database_).restart();
 }
 
 SyncClientService::Headers SyncClientService::vaultHeaders(const SyncCredentials& credentials,
@@ -297,11 +287,14 @@ QCoro::Task<SyncResult> SyncClientService::sync() {
     key.reset();
   }
   if (!key || key->trimmed().isEmpty()) co_return SyncResult::done(0, 0);
+  co_return co_await syncWithKey(std::move(*key));
+}
 
+QCoro::Task<SyncResult> SyncClientService::syncWithKey(QString keyText) {
   std::optional<SyncCredentials> credentials;
   QString keyError;
   try {
-    credentials = SyncCrypto::deriveCredentials(*key);
+    credentials = SyncCrypto::deriveCredentials(keyText);
   } catch (const std::exception& e) {
     keyError = QString::fromUtf8(e.what());
   }
@@ -325,6 +318,13 @@ QCoro::Task<SyncResult> SyncClientService::sync() {
 
 QCoro::Task<SyncResult> SyncClientService::run(SyncCredentials credentials) {
   SyncMetadata metadata(database_);
+  // Progress recorded for another vault means nothing in this one: a login, a password reset or
+  // a pasted key may have put another vault's key on the device since. Starting from scratch pulls
+  // the vault's earlier changes and pushes every local row; the merge skips what is already equal.
+  if (metadata.read(SyncMetadata::kVaultId) != credentials.vaultId) {
+    qCInfo(lcSync) << "Vault changed since the last run: syncing from the start";
+    metadata.restart(credentials.vaultId);
+  }
   const long long lastRun = metadata.readNumber(SyncMetadata::kLastSyncTime);
   long long cursor = metadata.readNumber(SyncMetadata::kServerCursor);
 
@@ -373,10 +373,7 @@ QCoro::Task<SyncResult> SyncClientService::run(SyncCredentials credentials) {
     more = page.more;
   }
 
-  SqliteTransaction transaction(database_);
-  metadata.write(SyncMetadata::kServerCursor, QString::number(cursor));
-  metadata.write(SyncMetadata::kLastSyncTime, QString::number(runTime));
-  transaction.commit();
+  metadata.finishRun(credentials.vaultId, cursor, runTime);
   co_return SyncResult::done(pushed, pulled);
 }
 

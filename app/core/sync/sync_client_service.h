@@ -51,6 +51,8 @@ class SyncClientService {
   QCoro::Task<bool> deleteVaultOnServer();
   // Never throws: every failure becomes an error or offline result.
   QCoro::Task<SyncResult> sync();
+  // The same run with a key kept outside the key store (plivan-cli --key-file).
+  QCoro::Task<SyncResult> syncWithKey(QString keyText);
 
  private:
   struct Answer {

@@ -1,6 +1,7 @@
 #include "core/sync/sync_metadata.h"
 
 #include "data/database/sqlite_database.h"
+#include "data/database/sqlite_transaction.h"
 
 namespace plivan {
 
@@ -20,6 +21,22 @@ long long SyncMetadata::readNumber(const QString& key) {
 void SyncMetadata::write(const QString& key, const QString& value) {
   database_.execute(QStringLiteral("INSERT OR REPLACE INTO sync_metadata (anahtar, deger) VALUES (?, ?)"),
                     {Value(key), Value(value)});
+}
+
+void SyncMetadata::restart(const std::optional<QString>& vaultId) {
+  SqliteTransaction transaction(database_);
+  if (vaultId) write(kVaultId, *vaultId);
+  write(kServerCursor, QStringLiteral("0"));
+  write(kLastSyncTime, QStringLiteral("0"));
+  transaction.commit();
+}
+
+void SyncMetadata::finishRun(const QString& vaultId, long long cursor, long long runTime) {
+  SqliteTransaction transaction(database_);
+  write(kVaultId, vaultId);
+  write(kServerCursor, QString::number(cursor));
+  write(kLastSyncTime, QString::number(runTime));
+  transaction.commit();
 }
 
 }  // namespace plivan

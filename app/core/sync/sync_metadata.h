@@ -22,6 +22,13 @@ class SyncMetadata {
   long long readNumber(const QString& key);
   void write(const QString& key, const QString& value);
 
+  // Forgets how far this device got: the next run pulls from the start of the vault and pushes
+  // every stamped local row. Given a vault ID, the (empty) progress is recorded as that vault's.
+  void restart(const std::optional<QString>& vaultId = std::nullopt);
+  // Records where a completed run stopped, together with the vault it ran against, so a cursor
+  // is never read back for another vault.
+  void finishRun(const QString& vaultId, long long cursor, long long runTime);
+
  private:
   SqliteDatabase& database_;
 };

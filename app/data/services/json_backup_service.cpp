@@ -146,7 +146,7 @@ const QString kSyncColumns[] = {QStringLiteral("guncelleme_zamani"), QStringLite
 
 // The profile and print-job records carry no sync columns in their map form, yet the stored rows
 // have them. The backup keeps them beside the map form (readers that do not know them skip
-// them), so a restore gives back the change stamp and a tombstone exactly as stored.
+// them), so a restore gives back a tombstone as stored.
 class StoredSyncColumns {
  public:
   StoredSyncColumns(SqliteDatabase& database, const char* table) {
@@ -193,18 +193,16 @@ Row toRow(const Json& object) {
   return row;
 }
 
-// Writes every object of data[key] into the table of the same name and counts them; a missing
-// key or a value that is not a list counts 0. Each object goes through its record (which refuses
-// a row it cannot read) and is stored with exactly its values: the repositories' inserts would
-// renew change stamps, and a restore must give back the rows as they were backed up.
-// A profile or print-job row: its sync columns as the backup kept them. A file without them (or
-// with values of the wrong kind) gets what any write of such a record gives: stamped now, silindi
-// 0, cihaz_id empty.
-void addStoredSyncColumns(Row& map, const Row& fromFile) {
-  const auto stamp = fromFile.value(kSyncColumns[0]).integer();
-  map.set(kSyncColumns[0], stamp.value_or(currentEpochMilliseconds()));
+// Restored rows are changes made on this device now: each is stamped with the restore time, as
+// every repository write stamps its row, so the next sync run sends it. The stamp in the file is
+// older than the last run (or 0 in files without the sync keys) and would never travel, and the
+// other devices would keep their newer rows. A tombstone stays as the file has it. The device ID
+// follows the repositories: a profile or print-job write clears it, the other records keep theirs.
+void stampRestored(Row& map, const Row& fromFile, bool profileRecord, long long restoreTime) {
+  map.set(kSyncColumns[0], restoreTime);
+  if (!profileRecord) return;
   map.set(kSyncColumns[1], fromFile.value(kSyncColumns[1]).integer().value_or(0));
-  map.set(kSyncColumns[2], fromFile.value(kSyncColumns[2]).text().value_or(QString()));
+  map.set(kSyncColumns[2], QString());
 }
 
 // Inserts (replacing by id) the rows of one table through one prepared statement: preparing a
@@ -236,27 +234,27 @@ class RowWriter {
 };
 
 // Stores one backed-up row through its record (which refuses a row it cannot read) with exactly
-// its values. The repositories' inserts would renew change stamps; a restore gives the rows back
-// as they were backed up.
+// its data values and the restore's sync stamp.
 template <typename Entity>
-void restoreRow(RowWriter& writer, const Json& object, bool profileRecord) {
+void restoreRow(RowWriter& writer, const Json& object, bool profileRecord, long long restoreTime) {
   const Row fromFile = toRow(object);
   Row map = Entity::fromMap(fromFile).toMap();
-  if (profileRecord) addStoredSyncColumns(map, fromFile);
+  stampRestored(map, fromFile, profileRecord, restoreTime);
   writer.write(map);
 }
 
 // Writes every object of data[key] into the table of the same name and counts them; a missing
 // key or a value that is not a list counts 0.
 template <typename Entity>
-int restoreArray(SqliteDatabase& database, const Json& data, const char* key, bool profileRecord = false) {
+int restoreArray(SqliteDatabase& database, const Json& data, const char* key, long long restoreTime,
+                 bool profileRecord = false) {
   const auto it = data.find(key);
   if (it == data.end() || !it->is_array()) return 0;
   RowWriter writer(database, QString::fromLatin1(key));
   int count = 0;
   for (const Json& element : *it) {
     if (!element.is_object()) continue;
-    restoreRow<Entity>(writer, element, profileRecord);
+    restoreRow<Entity>(writer, element, profileRecord, restoreTime);
     ++count;
   }
   return count;
@@ -316,21 +314,22 @@ Json readDataObject(const std::string& text, const std::optional<QString>& passw
 }
 
 ImportSummary restore(SqliteDatabase& database, const Json& data) {
+  const long long now = currentEpochMilliseconds();
   ImportSummary summary;
-  summary.printers = restoreArray<PrinterEntity>(database, data, "printers", true);
-  summary.materials = restoreArray<MaterialEntity>(database, data, "materials", true);
-  summary.hardwarePresets = restoreArray<HardwarePresetEntity>(database, data, "hardware_presets", true);
-  summary.consumables = restoreArray<ConsumableEntity>(database, data, "consumables", true);
+  summary.printers = restoreArray<PrinterEntity>(database, data, "printers", now, true);
+  summary.materials = restoreArray<MaterialEntity>(database, data, "materials", now, true);
+  summary.hardwarePresets = restoreArray<HardwarePresetEntity>(database, data, "hardware_presets", now, true);
+  summary.consumables = restoreArray<ConsumableEntity>(database, data, "consumables", now, true);
   if (const auto it = data.find("app_settings"); it != data.end() && it->is_object()) {
     RowWriter writer(database, QStringLiteral("app_settings"));
-    restoreRow<AppSettingsEntity>(writer, *it, true);
+    restoreRow<AppSettingsEntity>(writer, *it, true, now);
   }
-  summary.printJobs = restoreArray<PrintJobEntity>(database, data, "print_jobs", true);
-  summary.spools = restoreArray<SpoolEntity>(database, data, "spools");
-  summary.stockMovements = restoreArray<StockMovementEntity>(database, data, "stock_movements");
-  summary.customers = restoreArray<CustomerEntity>(database, data, "customers");
-  summary.orders = restoreArray<OrderEntity>(database, data, "orders");
-  summary.orderItems = restoreArray<OrderItemEntity>(database, data, "order_items");
+  summary.printJobs = restoreArray<PrintJobEntity>(database, data, "print_jobs", now, true);
+  summary.spools = restoreArray<SpoolEntity>(database, data, "spools", now);
+  summary.stockMovements = restoreArray<StockMovementEntity>(database, data, "stock_movements", now);
+  summary.customers = restoreArray<CustomerEntity>(database, data, "customers", now);
+  summary.orders = restoreArray<OrderEntity>(database, data, "orders", now);
+  summary.orderItems = restoreArray<OrderItemEntity>(database, data, "order_items", now);
   return summary;
 }
 

@@ -23,9 +23,10 @@ class JsonBackupService {
   // plain form; any other is trimmed and protects the file.
   std::string exportBackup(const std::optional<QString>& password = std::nullopt);
 
-  // Writes the rows of a backup file and counts them. Nothing is written when the text, the
-  // password or the decrypted data is rejected. A row that cannot be read ends the restore with
-  // its error; the rows before it stay written.
+  // Writes the rows of a backup file and counts them. Every restored row is stamped with the
+  // restore time, so the next sync run sends it; its data columns and `silindi` are the file's.
+  // Nothing is written when the text, the password or the decrypted data is rejected. A row that
+  // cannot be read ends the restore with its error; the rows before it stay written.
   ImportSummary importBackup(const std::string& text, const std::optional<QString>& password = std::nullopt);
 
  private:
