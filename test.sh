@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Builds and runs the whole suite: the developer build, every fuzzer over its corpus once, and
-# the suite again under AddressSanitizer + UndefinedBehaviorSanitizer. Exits non-zero on any
-# failure. Warnings are errors here.
+# Builds and runs the whole suite once, under AddressSanitizer + UndefinedBehaviorSanitizer (the plain
+# debug build finds nothing more); builds the release tree with the benchmarks and smoke-runs its
+# binaries; builds the fuzzers of the readers of outside input and runs each corpus once. Exits
+# non-zero on any failure. Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./tools/setup-deps.sh
 
-echo "== formatting"
+started=$SECONDS
+step() {
+  echo "== $1 ($(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s)"
+}
+
+step "formatting"
 ./tools/check-format.sh
 
-echo "== Windows host helpers (mingw-w64)"
+step "Windows host helpers (mingw-w64)"
 ./tools/check-windows-host.sh
 
 jobs=$(nproc)
@@ -20,7 +26,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 
 build() {
   local preset=$1
-  echo "== $preset: configure and build"
+  step "$preset: configure and build"
   cmake --preset "$preset" -DPLIVAN_WERROR=ON >/dev/null
   # In a reused build folder AUTOMOC can miss Q_OBJECT headers that a merge added to a library;
   # dropping the stamps makes it look at every header again (cheap: unchanged ones are skipped).
@@ -28,12 +34,17 @@ build() {
   cmake --build --preset "$preset" -j "$jobs"
 }
 
-build dev
-echo "== dev: tests"
-ctest --test-dir build/dev -j "$jobs" --timeout 600
+build asan
+step "asan: tests"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan -j "$jobs" --timeout 900
+
+build release
+step "release: smoke runs"
+./tools/smoke-release.sh build/release
 
 build fuzz
-echo "== fuzz: each corpus once"
+step "fuzz: each corpus once"
 for corpus in fuzz/corpus/*/; do
   name=$(basename "$corpus")
   fuzzer=build/fuzz/fuzz/fuzz_$name
@@ -44,7 +55,4 @@ for corpus in fuzz/corpus/*/; do
   "$fuzzer" -runs=0 "$corpus" 2>&1 | tail -n 1
 done
 
-build asan
-echo "== asan: tests"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan -j "$jobs" --timeout 900
+step "done"
