@@ -1,5 +1,6 @@
 #include "data/database/sqlite_database.h"
 
+#include "data/database/database_change_notifier.h"
 #include "data/database/sqlite_error.h"
 
 #include <sqlite3.h>
@@ -40,7 +41,11 @@ void SqliteDatabase::checkLibrary() {
   open(QStringLiteral(":memory:"));
 }
 
+SqliteDatabase::SqliteDatabase(sqlite3* handle, QString path)
+    : handle_(handle), path_(std::move(path)), changes_(std::make_unique<DatabaseChangeNotifier>(handle)) {}
+
 SqliteDatabase::~SqliteDatabase() {
+  changes_.reset();  // its hooks point at it: gone before the handle
   sqlite3_close_v2(handle_);
 }
 

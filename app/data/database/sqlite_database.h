@@ -15,6 +15,8 @@ struct sqlite3;
 
 namespace plivan {
 
+class DatabaseChangeNotifier;
+
 // What to do when an inserted row meets an existing primary key.
 enum class ConflictRule { Abort, Replace, Ignore };
 
@@ -40,6 +42,8 @@ class SqliteDatabase {
 
   sqlite3* handle() const { return handle_; }
   const QString& path() const { return path_; }
+  // Announces the tables each committed write changed.
+  DatabaseChangeNotifier& changes() { return *changes_; }
 
   SqliteStatement prepare(const QString& sql) { return SqliteStatement(*this, sql); }
   // One statement with bound arguments; returns the rows it changed.
@@ -69,11 +73,12 @@ class SqliteDatabase {
   static QString quoteIdentifier(const QString& name);
 
  private:
-  SqliteDatabase(sqlite3* handle, QString path) : handle_(handle), path_(std::move(path)) {}
+  SqliteDatabase(sqlite3* handle, QString path);
   static QString selectStatement(const QString& table, const QueryOptions& options);
 
   sqlite3* handle_;
   QString path_;
+  std::unique_ptr<DatabaseChangeNotifier> changes_;
 };
 
 }  // namespace plivan
