@@ -1,6 +1,7 @@
 #include "core/slicer_watch/slicer_watcher_service.h"
 
 #include "core/errors.h"
+#include "core/file_import/import_format_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,10 +61,7 @@ bool SlicerWatcherService::isSupportedFile(const QString& path) {
   for (const char* ending : {".tmp", ".crdownload", ".part"}) {
     if (lower.endsWith(QLatin1String(ending))) return false;
   }
-  for (const char* ending : {".gcode.3mf", ".3mf", ".gcode", ".bgcode", ".gx"}) {
-    if (lower.endsWith(QLatin1String(ending))) return true;
-  }
-  return false;
+  return ImportFormatRegistry::isSlicerOutput(lower);
 }
 
 void SlicerWatcherService::initialize() {

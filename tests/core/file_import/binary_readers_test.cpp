@@ -115,7 +115,7 @@ TEST(BgcodeParserTest, ReadsPrintMetadataThenFallsBackToTextBlocks) {
        -1,
        {QStringLiteral("Dosya geçerli bir Prusa Binary G-Code (GCDE) imzası taşımıyor.")}},
       {"corrupt deflate stream",
-       test::bgcode({{4, 1, kPrintMetadata}}).replace(24, 2, "\xff\xff"),
+       test::bgcode({{4, 1, kPrintMetadata}}, 0).replace(24, 2, "\xff\xff"),
        "",
        "",
        -1,
@@ -145,6 +145,80 @@ TEST(BgcodeParserTest, ParseFileReadsFromDisk) {
   EXPECT_EQ(missing.warnings(),
             QStringList{QStringLiteral("Dosya bulunamadı: ") + dir.filePath(QStringLiteral("n.bgcode"))});
   EXPECT_EQ(missing.format(), SlicerFormat::prusaBgcode);
+}
+
+// The file with one bit of one byte changed; a digit stays a digit.
+QByteArray flipped(QByteArray bytes, qsizetype at) {
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+  return bytes;
+}
+
+// Changes the first character after the marker.
+QByteArray flipped(const QByteArray& bytes, const QByteArray& marker) {
+  const qsizetype at = bytes.indexOf(marker);
+  EXPECT_GE(at, 0) << marker.toStdString();
+  return flipped(bytes, at + marker.size());
+}
+
+TEST(BgcodeParserTest, BlocksFailingTheirChecksumAreNotRead) {
+  const QString corrupt = QStringLiteral("Dosya bozuk: blok sağlama toplamı tutmuyor.");
+  const QString noBlock = QString::fromUtf8(kNoBlock);
+  // Stored blocks, so that a changed digit still reads as a plausible number.
+  const std::vector<BgcodeBlock> metadataThenGcode = {
+      {5, 0, QByteArray(64, 'p')}, {4, 0, kPrintMetadata}, {1, 0, kGcodeText}};
+  const QByteArray gcodeOnly = test::bgcode({{1, 0, kGcodeText}});
+  const QByteArray deflatedMetadata = test::bgcode({{4, 1, kPrintMetadata}, {1, 0, kGcodeText}});
+  const BgcodeCase cases[] = {
+      {"intact", test::bgcode(metadataThenGcode), "PrusaSlicer (İkili)", "0.75", 221, {}},
+      {"metadata digit changed: the g-code block is read instead",
+       flipped(test::bgcode(metadataThenGcode), "\nfilament used [g]="),
+       "PrusaSlicer",
+       "4.5",
+       3600,
+       {corrupt}},
+      {"g-code digit changed: nothing is read",
+       flipped(gcodeOnly, "; filament used [g] = "),
+       "",
+       "",
+       -1,
+       {corrupt, noBlock}},
+      {"both read blocks changed: one warning",
+       flipped(flipped(test::bgcode(metadataThenGcode), "\nfilament used [g]="), "; filament used [g] = "),
+       "",
+       "",
+       -1,
+       {corrupt, noBlock}},
+      {"deflated metadata changed", flipped(deflatedMetadata, 30), "PrusaSlicer", "4.5", 3600, {corrupt}},
+      {"the stored checksum changed",
+       flipped(gcodeOnly, gcodeOnly.size() - 1),
+       "",
+       "",
+       -1,
+       {corrupt, noBlock}},
+      {"a thumbnail, which is not read, changed",
+       flipped(test::bgcode(metadataThenGcode), "pppp"),
+       "PrusaSlicer (İkili)",
+       "0.75",
+       221,
+       {}},
+      {"no checksums declared: read as written",
+       flipped(test::bgcode(metadataThenGcode, 0), "\nfilament used [g]="),
+       "PrusaSlicer (İkili)",
+       "1.75",
+       221,
+       {}},
+  };
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = test::writeFile(dir, QStringLiteral("part.bgcode"), c.bytes);
+    const ImportedPrintData r = QCoro::waitFor(BgcodeParser::parseFile(path));
+    EXPECT_EQ(r.format(), SlicerFormat::prusaBgcode);
+    EXPECT_EQ(r.slicerName().value_or(QString()), QString::fromUtf8(c.slicer));
+    EXPECT_EQ(weightsText(r), c.weights);
+    EXPECT_EQ(secondsOf(r), c.seconds);
+    EXPECT_EQ(r.warnings(), test::texts(c.warnings));
+  }
 }
 
 struct GxCase {

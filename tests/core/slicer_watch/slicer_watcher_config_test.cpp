@@ -1,3 +1,4 @@
+#include "core/file_import/import_format_registry.h"
 #include "core/slicer_watch/slicer_detected_file.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 
@@ -106,11 +107,28 @@ TEST(SlicerWatcherFilter, OnlyFinishedSlicerOutputsAreSupported) {
       {"/out/a.bgcode", true},       {"/out/a.gx", true},         {"/out/a.stl", false},
       {"/out/a.gcode.part", false},  {"/out/a.gcode.tmp", false}, {"/out/a.gcode.crdownload", false},
       {"/out/.hidden.gcode", false}, {"/out/~lock.gcode", false}, {"/out/readme.txt", false},
-      {"/.dir/visible.gcode", true},
+      {"/.dir/visible.gcode", true}, {"/out/KUTU.GX", true},      {"/out/a.ggx", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SlicerWatcherService::isSupportedFile(QString::fromUtf8(c.path)), c.supported) << c.path;
   }
+}
+
+// The watch offers every slicer output the import reads, by the same list, and nothing the
+// calculator would then refuse.
+TEST(SlicerWatcherFilter, OffersTheImportsSlicerOutputs) {
+  QStringList offered;
+  for (const ImportFileFormat& format : ImportFormatRegistry::formats()) {
+    for (const QString& extension : format.extensions) {
+      const QString lower = u"/out/kutu."_s + extension;
+      const QString upper = u"/out/KUTU."_s + extension.toUpper();
+      EXPECT_EQ(SlicerWatcherService::isSupportedFile(upper), SlicerWatcherService::isSupportedFile(lower))
+          << extension.toStdString();
+      if (SlicerWatcherService::isSupportedFile(lower)) offered << extension;
+      EXPECT_TRUE(ImportFormatRegistry::isImportable(upper)) << extension.toStdString();
+    }
+  }
+  EXPECT_EQ(offered, (QStringList{u"gcode"_s, u"3mf"_s, u"bgcode"_s, u"gx"_s}));
 }
 
 TEST(SlicerWatcherDebounce, DelayIsClampedToTenMsToTenSeconds) {

@@ -17,6 +17,7 @@ namespace plivan {
 namespace {
 
 const QString kBinarySlicer = QStringLiteral("PrusaSlicer (İkili)");
+const QString kDamagedBlock = QStringLiteral("Dosya bozuk: blok sağlama toplamı tutmuyor.");
 
 enum BlockType : uint16_t { kGcode = 1, kSlicerMetadata = 2, kPrintMetadata = 4, kThumbnail = 5 };
 enum Compression : uint16_t { kNone = 0, kDeflate = 1 };
@@ -29,6 +30,15 @@ struct Block {
   uint16_t compression = 0;
   uint32_t uncompressedSize = 0;
   QByteArrayView data;
+  // Header, parameters and data: what the block's CRC32 covers.
+  QByteArrayView checked;
+  std::optional<uint32_t> storedCrc;  // present when the file declares CRC32
+
+  // Computed on demand: only the blocks whose content is used need it.
+  bool intact() const {
+    return !storedCrc || crc32_z(0, reinterpret_cast<const Bytef*>(checked.data()),
+                                 static_cast<z_size_t>(checked.size())) == *storedCrc;
+  }
 };
 
 template <typename T>
@@ -70,6 +80,8 @@ class BlockReader {
     block.data = QByteArrayView(base + pos, static_cast<qsizetype>(dataSize));
     pos += dataSize;
     if (size - pos < checksumSize_) return std::nullopt;
+    block.checked = QByteArrayView(base + offset_, static_cast<qsizetype>(pos - offset_));
+    if (checksumSize_ != 0) block.storedCrc = readLe<uint32_t>(base + pos);
     offset_ = pos + checksumSize_;
     return block;
   }
@@ -113,6 +125,16 @@ QString asCommentLines(const QString& metadata) {
   return text;
 }
 
+// The record with the damage named first: the user must not price a damaged file unawares.
+ImportedPrintData withDamageWarning(const ImportedPrintData& r) {
+  ImportedPrintData::Fields fields{
+      r.fileName(),          r.format(),           r.slicerName(),      r.sourceLabel(),
+      r.verificationLevel(), r.totalWeightGrams(), r.filamentWeights(), r.duration(),
+      r.estimatedSeconds(),  r.warnings(),         r.rawMetadata()};
+  fields.warnings.prepend(kDamagedBlock);
+  return ImportedPrintData(std::move(fields));
+}
+
 ImportedPrintData asBinaryRecord(const ImportedPrintData& parsed) {
   return parsed.copyWith({.format = SlicerFormat::prusaBgcode,
                           .slicerName = std::optional<QString>(parsed.slicerName().value_or(kBinarySlicer))});
@@ -132,6 +154,59 @@ std::optional<ImportedPrintData> fromPrintMetadata(const Block& block, const QSt
   return asBinaryRecord(parsed);
 }
 
+// The blocks whose content is used: the first print metadata and the first stored text block.
+struct UsedBlocks {
+  std::optional<Block> printMetadata;
+  std::optional<Block> textBlock;
+  bool sawCompressedText = false;
+  bool damaged = false;  // a block that would have been used failed its checksum
+};
+
+UsedBlocks findUsedBlocks(const QByteArray& bytes) {
+  UsedBlocks used;
+  BlockReader reader(bytes);
+  while (auto block = reader.next()) {
+    const bool isText = block->type == kGcode || block->type == kSlicerMetadata;
+    const bool wanted = (block->type == kPrintMetadata && !used.printMetadata) ||
+                        (isText && block->compression == kNone && !used.textBlock);
+    // A damaged block gives nothing; a later intact one of its kind may still serve.
+    if (wanted && !block->intact()) {
+      used.damaged = true;
+      continue;
+    }
+    if (block->type == kPrintMetadata && !used.printMetadata) used.printMetadata = block;
+    if (isText) {
+      if (block->compression != kNone) {
+        used.sawCompressedText = true;
+      } else if (!used.textBlock) {
+        used.textBlock = block;
+      }
+    }
+    if (used.printMetadata && used.textBlock) break;
+  }
+  return used;
+}
+
+ImportedPrintData recordFrom(const UsedBlocks& used, const QString& fileName) {
+  if (used.printMetadata) {
+    if (auto record = fromPrintMetadata(*used.printMetadata, fileName)) return *record;
+  }
+  const QString text = used.textBlock ? QString::fromUtf8(used.textBlock->data.toByteArray()) : QString();
+  if (text.isEmpty()) {
+    if (used.sawCompressedText) {
+      return ImportedPrintData::empty(
+          fileName,
+          QStringLiteral("Sıkıştırılmış ikili g-code blokları henüz desteklenmiyor; "
+                         "lütfen standart .gcode olarak dışa aktarın."),
+          SlicerFormat::prusaBgcode, kBinarySlicer);
+    }
+    return ImportedPrintData::empty(
+        fileName, QStringLiteral("İkili G-code dosyasında okunabilir metadata bloğu bulunamadı."),
+        SlicerFormat::prusaBgcode);
+  }
+  return asBinaryRecord(GcodeParser::parseContent(text, fileName));
+}
+
 }  // namespace
 
 ImportedPrintData BgcodeParser::parseBytes(const QByteArray& bytes, const QString& fileName) {
@@ -144,38 +219,9 @@ ImportedPrintData BgcodeParser::parseBytes(const QByteArray& bytes, const QStrin
         fileName, QStringLiteral("Dosya geçerli bir Prusa Binary G-Code (GCDE) imzası taşımıyor."),
         SlicerFormat::prusaBgcode);
   }
-  BlockReader reader(bytes);
-  std::optional<Block> printMetadata;
-  std::optional<Block> textBlock;
-  bool sawCompressedText = false;
-  while (auto block = reader.next()) {
-    if (block->type == kPrintMetadata && !printMetadata) printMetadata = block;
-    if (block->type == kGcode || block->type == kSlicerMetadata) {
-      if (block->compression != kNone) {
-        sawCompressedText = true;
-      } else if (!textBlock) {
-        textBlock = block;
-      }
-    }
-    if (printMetadata && textBlock) break;
-  }
-  if (printMetadata) {
-    if (auto record = fromPrintMetadata(*printMetadata, fileName)) return *record;
-  }
-  const QString text = textBlock ? QString::fromUtf8(textBlock->data.toByteArray()) : QString();
-  if (text.isEmpty()) {
-    if (sawCompressedText) {
-      return ImportedPrintData::empty(
-          fileName,
-          QStringLiteral("Sıkıştırılmış ikili g-code blokları henüz desteklenmiyor; "
-                         "lütfen standart .gcode olarak dışa aktarın."),
-          SlicerFormat::prusaBgcode, kBinarySlicer);
-    }
-    return ImportedPrintData::empty(
-        fileName, QStringLiteral("İkili G-code dosyasında okunabilir metadata bloğu bulunamadı."),
-        SlicerFormat::prusaBgcode);
-  }
-  return asBinaryRecord(GcodeParser::parseContent(text, fileName));
+  const UsedBlocks used = findUsedBlocks(bytes);
+  const ImportedPrintData record = recordFrom(used, fileName);
+  return used.damaged ? withDamageWarning(record) : record;
 }
 
 ImportedPrintData BgcodeParser::parseFileNow(const QString& path) {

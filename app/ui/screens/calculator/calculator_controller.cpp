@@ -4,6 +4,7 @@
 #include "core/calculation/calculation_snapshots.h"
 #include "core/errors.h"
 #include "core/file_import/file_import_coordinator.h"
+#include "core/file_import/import_format_registry.h"
 #include "core/file_import/shared_file_service.h"
 #include "core/money/money_utils.h"
 #include "core/stock/stock_service.h"
@@ -38,14 +39,6 @@ Decimal decimalOf(double value) {
 QString errorMessage(const std::exception& error) {
   if (const auto* plivanError = dynamic_cast<const PlivanError*>(&error)) return plivanError->message();
   return QString::fromUtf8(error.what());
-}
-
-bool supportedExtension(const QString& path) {
-  const QString lower = path.toLower();
-  for (const char* ending : {".gcode", ".3mf", ".bgcode", ".stl"}) {
-    if (lower.endsWith(QLatin1String(ending))) return true;
-  }
-  return false;
 }
 
 QString commaDecimals(const Decimal& value) {
@@ -388,9 +381,8 @@ void CalculatorController::recalculate() {
 }
 
 QCoro::Task<> CalculatorController::importFilePath(QString path) {
-  if (!supportedExtension(path)) {
-    notify(CalculatorMessageKind::error,
-           QStringLiteral("Yalnızca .gcode, .3mf, .bgcode ve .stl uzantılı dosyalar desteklenir."));
+  if (!ImportFormatRegistry::isImportable(path)) {
+    notify(CalculatorMessageKind::error, ImportFormatRegistry::unsupportedExtensionMessage());
     co_return;
   }
   std::weak_ptr<bool> alive = alive_;

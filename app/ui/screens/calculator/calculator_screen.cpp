@@ -1,5 +1,6 @@
 #include "ui/screens/calculator/calculator_screen.h"
 
+#include "core/file_import/import_format_registry.h"
 #include "core/file_import/shared_file_service.h"
 #include "core/sync/sync_update_notifier.h"
 #include "data/database/app_database.h"
@@ -43,9 +44,8 @@ namespace {
 constexpr int kWideWidth = 860;
 
 std::optional<QString> systemFileChooser(QWidget* parent) {
-  const QUrl url =
-      QFileDialog::getOpenFileUrl(parent, QStringLiteral("Dosyadan Al"), QUrl(),
-                                  QStringLiteral("Dilimleyici dosyaları (*.gcode *.3mf *.bgcode *.stl)"));
+  const QUrl url = QFileDialog::getOpenFileUrl(parent, QStringLiteral("Dosyadan Al"), QUrl(),
+                                               ImportFormatRegistry::fileDialogFilter());
   if (url.isEmpty()) return std::nullopt;
   return url.isLocalFile() ? url.toLocalFile() : QString();
 }

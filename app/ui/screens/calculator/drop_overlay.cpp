@@ -1,5 +1,6 @@
 #include "ui/screens/calculator/drop_overlay.h"
 
+#include "core/file_import/import_format_registry.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/plivan_icon.h"
 
@@ -20,7 +21,8 @@ DropOverlay::DropOverlay(QWidget* parent) : QWidget(parent) {
   title->setFont(AppTheme::titleFont(22));
   title->setStyleSheet(QStringLiteral("color: white;"));
   layout->addWidget(title, 0, Qt::AlignHCenter);
-  auto* formats = new QLabel(QStringLiteral(".gcode, .3mf, .bgcode ve .stl dosyaları desteklenir"));
+  auto* formats =
+      new QLabel(ImportFormatRegistry::extensionList() + QStringLiteral(" dosyaları desteklenir"));
   formats->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.85);"));
   layout->addWidget(formats, 0, Qt::AlignHCenter);
   hide();

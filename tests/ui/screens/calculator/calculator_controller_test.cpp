@@ -195,6 +195,13 @@ TEST_F(CalculatorControllerTest, ImportsSlicerFilesAndAppliesThem) {
        "1,50",
        "Bambu Studio",
        "Dilimleyici değerleri aktarıldı. Gram ve süreleri dilediğiniz gibi düzenleyebilirsiniz."},
+      {"flashprint.gx",
+       "KUTU.GX",
+       {"3,68"},
+       "1,00",
+       "FlashPrint",
+       "Dosya değerleri aktarıldı. Gramaj uzunluktan tahmindir (~ yaklaşık); dilediğiniz gibi "
+       "düzenleyebilirsiniz."},
       {"box_10cm3.stl",
        "PART.STL",
        {"2,48"},
@@ -260,7 +267,7 @@ TEST_F(CalculatorControllerTest, RefusedAndUnreadableFilesEndInARedMessage) {
     QString message;
   } cases[] = {
       {dir_.filePath(QStringLiteral("model.obj")),
-       QStringLiteral("Yalnızca .gcode, .3mf, .bgcode ve .stl uzantılı dosyalar desteklenir.")},
+       QStringLiteral("Yalnızca .gcode, .3mf, .bgcode, .gx ve .stl uzantılı dosyalar desteklenir.")},
       {dir_.filePath(QStringLiteral("missing.gcode")),
        QStringLiteral("Dosya bulunamadı: ") + dir_.filePath(QStringLiteral("missing.gcode"))},
   };

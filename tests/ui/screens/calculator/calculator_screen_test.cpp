@@ -25,6 +25,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -296,7 +298,41 @@ TEST_F(CalculatorScreenTest, DroppingFilesImportsOnlyTheFirst) {
   QDragEnterEvent enterObj(QPoint(100, 100), Qt::CopyAction, &obj, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&s, &enterObj);
   QCoreApplication::sendEvent(&s, &refused);
-  EXPECT_EQ(bottomMessage(), u"Yalnızca .gcode, .3mf, .bgcode ve .stl uzantılı dosyalar desteklenir."_s);
+  EXPECT_EQ(bottomMessage(), u"Yalnızca .gcode, .3mf, .bgcode, .gx ve .stl uzantılı dosyalar desteklenir."_s);
+}
+
+TEST_F(CalculatorScreenTest, TheFileDialogAndTheDropTakeFlashPrintFiles) {
+  CalculatorScreen& s = screen();
+  const QString gx = sample(u"flashprint.gx"_s, u"KUTU.GX"_s);
+  QStringList offered;
+  // The system chooser is the real one here: answer it once it is open.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    answer.stop();
+    offered = dialog->nameFilters();
+    dialog->selectFile(gx);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+  });
+  answer.start(20);
+  QTest::mouseClick(s.importButton(), Qt::LeftButton);
+  ASSERT_FALSE(offered.isEmpty());
+  EXPECT_EQ(offered.front(), u"Dilimleyici dosyaları (*.gcode *.3mf *.bgcode *.gx *.stl)"_s);
+  waitForPending();
+  EXPECT_EQ(s.controller().pendingImport()->fileName(), u"KUTU.GX"_s);
+  EXPECT_EQ(s.controller().pendingImport()->format(), SlicerFormat::flashprintGx);
+
+  s.controller().dropPendingImport();
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(sample(u"flashprint.gx"_s, u"kutu.Gx"_s))});
+  QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&s, &enter);
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&s, &drop);
+  waitForPending();
+  EXPECT_EQ(s.controller().pendingImport()->fileName(), u"kutu.Gx"_s);
+  EXPECT_EQ(s.importCard()->weight()->text(), u"~ 3,68 g (yaklaşık)"_s);
 }
 
 TEST_F(CalculatorScreenTest, StlInfillFieldReweighsLive) {
