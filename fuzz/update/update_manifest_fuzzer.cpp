@@ -14,11 +14,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  static const plivan::UpdateVerifier verifier(QString(64, QLatin1Char('a')));
+  // The Ed25519 base point: a usable key, so every input reaches the signature check itself.
+  static const plivan::UpdateVerifier verifier(
+      QStringLiteral("5866666666666666666666666666666666666666666666666666666666666666"));
   (void)verifier.verifyManifestSignature(bytes, QString::fromLatin1(bytes.left(88)));
   try {
     const plivan::SurumManifest manifest = plivan::SurumManifest::fromBytes(bytes);
-    (void)plivan::UpdateService::chooseArtifact(manifest, false, QStringLiteral("x86_64"));
+    for (const auto platform : {plivan::UpdatePlatform::windows, plivan::UpdatePlatform::android,
+                                plivan::UpdatePlatform::linuxDesktop}) {
+      (void)plivan::UpdateService::chooseArtifact(manifest, platform, QStringLiteral("x86_64"));
+    }
     (void)plivan::UpdateVerifier::isOfficialUpdateUrl(manifest.windows.url);
   } catch (const plivan::PlivanError&) {
   }

@@ -33,6 +33,13 @@ TEST(PlivanHostTest, ScreenshotsRunOffscreenAgainstATemporaryDatabase) {
   QTemporaryDir home;
   ASSERT_TRUE(pictures.isValid() && home.isValid());
   const QString userDatabase = home.filePath(QStringLiteral("kullanici.db"));
+  // The run's sample folder planted as a link to someone's folder: removed as a link, never followed.
+  QTemporaryDir victim;
+  QFile victimFile(victim.filePath(QStringLiteral("belge.txt")));
+  ASSERT_TRUE(victimFile.open(QIODevice::WriteOnly) && victimFile.write("kalmalı") == 8);
+  victimFile.close();
+  const QString samples = QDir(pictures.path()).filePath(QStringLiteral(".ornekler"));
+  ASSERT_TRUE(QFile::link(victim.path(), samples));
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));  // the program must choose offscreen itself
@@ -43,6 +50,11 @@ TEST(PlivanHostTest, ScreenshotsRunOffscreenAgainstATemporaryDatabase) {
   ASSERT_TRUE(program.waitForFinished(120000));
   ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
   EXPECT_FALSE(QFileInfo::exists(userDatabase));
+  EXPECT_EQ(QDir(victim.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("belge.txt")});
+  ASSERT_TRUE(victimFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(victimFile.readAll(), QByteArray("kalmalı"));
+  EXPECT_FALSE(QFileInfo::exists(samples) || QFileInfo(samples).isSymLink());
 
   struct Picture {
     const char* name;

@@ -77,6 +77,9 @@ SurumManifest SurumManifest::fromBytes(const QByteArray& bytes) {
   if (const auto windows = json.find("windows"); windows != json.end() && windows->is_object()) {
     manifest.windows = ArtifactInfo::fromJson(*windows);
   }
+  if (const auto package = json.find("linux"); package != json.end() && package->is_object()) {
+    manifest.linuxArtifact = ArtifactInfo::fromJson(*package);
+  }
   if (const auto android = json.find("android"); android != json.end() && !android->is_null()) {
     if (!android->is_object()) wrongKind("android");
     for (const auto& [abi, value] : android->items()) {

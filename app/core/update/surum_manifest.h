@@ -17,6 +17,8 @@ struct SurumManifest {
   qint64 kod = 0;
   QStringList notlar;
   ArtifactInfo windows;
+  // "linux", optional: where a Linux package can be fetched. Older readers ignore the key.
+  ArtifactInfo linuxArtifact;
   std::vector<std::pair<QString, ArtifactInfo>> android;  // in manifest order
 
   // Parses UTF-8 JSON; malformed JSON or a key of the wrong kind throws FormatError.

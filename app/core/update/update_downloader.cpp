@@ -69,7 +69,8 @@ class StreamingSink {
 
   bool openFile() {
     if (file_.isOpen()) return true;
-    if (file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) return true;
+    // Read back later through this same handle (see downloadVerifiedPackage).
+    if (file_.open(QIODevice::ReadWrite | QIODevice::Truncate)) return true;
     fail(std::make_exception_ptr(
         UpdateFileSystemError(QStringLiteral("İndirme dosyası oluşturulamadı: %1").arg(file_.fileName()))));
     return false;
@@ -102,9 +103,9 @@ void removeFile(QFile& file) {
 
 }  // namespace
 
-QCoro::Task<QString> UpdateDownloader::downloadWithVerification(QString path, QString expectedSha256,
-                                                                UpdateProgressCallback progress,
-                                                                QString address) {
+QCoro::Task<VerifiedPackage> UpdateDownloader::downloadVerifiedPackage(QString path, QString expectedSha256,
+                                                                       UpdateProgressCallback progress,
+                                                                       QString address) {
   if (!UpdateVerifier::isOfficialUpdateUrl(address)) {
     throw FormatError(QStringLiteral("Güncelleme URL adresi resmi sunucu ile eşleşmiyor: ") + address);
   }
@@ -126,17 +127,29 @@ QCoro::Task<QString> UpdateDownloader::downloadWithVerification(QString path, QS
     removeFile(file);
     std::rethrow_exception(failure);
   }
-  if (!file.flush()) {
+  // The digest is taken over what this handle reads back, and those bytes are what the caller
+  // unpacks: the path is never opened again, so the file cannot be swapped after the check.
+  const bool rewound = file.flush() && file.seek(0);
+  QByteArray bytes = rewound ? file.readAll() : QByteArray();
+  if (!rewound || bytes.size() != file.size()) {
     removeFile(file);
     throw UpdateFileSystemError(QStringLiteral("İndirilen dosya yazılamadı: %1").arg(path));
   }
   file.close();
-  if (!UpdateVerifier::verifyFile(path, expectedSha256)) {
+  if (!UpdateVerifier::matchesSha256(bytes, expectedSha256)) {
     QFile::remove(path);
     throw StateError(QStringLiteral(
         "İndirilen dosyanın SHA-256 özeti sunucu manifestiyle uyuşmuyor! Dosya güvenlik nedeniyle silindi."));
   }
-  co_return path;
+  co_return VerifiedPackage{path, std::move(bytes)};
+}
+
+QCoro::Task<QString> UpdateDownloader::downloadWithVerification(QString path, QString expectedSha256,
+                                                                UpdateProgressCallback progress,
+                                                                QString address) {
+  const VerifiedPackage package = co_await downloadVerifiedPackage(std::move(path), std::move(expectedSha256),
+                                                                   std::move(progress), std::move(address));
+  co_return package.path;
 }
 
 }  // namespace plivan

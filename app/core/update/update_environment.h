@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+#include <QtGlobal>
 
 #include <chrono>
 #include <functional>
@@ -16,6 +17,26 @@ struct PlatformVersion {
   QString buildNumber;
 };
 
+// The kind of system the program runs on, as far as updates care. Windows (and the phone build)
+// install a release from inside the program; a Linux desktop only announces it, because a packaged
+// Linux program is updated by its package manager; any other desktop only announces it too.
+enum class UpdatePlatform { windows, android, linuxDesktop, otherDesktop };
+
+inline constexpr UpdatePlatform kRunningUpdatePlatform =
+#if defined(Q_OS_WIN)
+    UpdatePlatform::windows;
+#elif defined(Q_OS_ANDROID)
+    UpdatePlatform::android;
+#elif defined(Q_OS_LINUX)
+    UpdatePlatform::linuxDesktop;
+#else
+    UpdatePlatform::otherDesktop;
+#endif
+
+constexpr bool installsInsideProgram(UpdatePlatform platform) {
+  return platform == UpdatePlatform::windows || platform == UpdatePlatform::android;
+}
+
 // Where the update subsystem looks and whom it trusts. The shipped program always uses
 // builtIn(): the endpoints and the publisher key are build settings. Only test code can put
 // another environment in place (see overrideUpdateEnvironmentForTesting); no setting, file or
@@ -24,6 +45,7 @@ struct UpdateEnvironment {
   QString primaryEndpoint;
   QString fallbackEndpoint;
   QString publicKeyHex;
+  UpdatePlatform platform = kRunningUpdatePlatform;
   int httpsPort = 443;
   std::chrono::milliseconds requestTimeout{5000};
   QList<QSslCertificate> extraCaCertificates;

@@ -5,10 +5,15 @@
 
 namespace plivan {
 
+// What the program does with a newer release: install it itself, or only announce it (the
+// artifact, if any, then names where the user can fetch it; nothing is downloaded).
+enum class UpdateDelivery { install, announce };
+
 // A newer release and the package chosen for this platform.
 struct UpdateInfo {
   SurumManifest manifest;
   ArtifactInfo artifact;
+  UpdateDelivery delivery = UpdateDelivery::install;
 
   bool operator==(const UpdateInfo&) const = default;
 };

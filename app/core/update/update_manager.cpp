@@ -1,5 +1,8 @@
 #include "core/update/update_manager.h"
 
+#include "core/errors.h"
+#include "core/update/update_environment.h"
+
 #include <QLoggingCategory>
 
 #include <exception>
@@ -22,6 +25,12 @@ QCoro::Task<void> UpdateManager::startUpdate(UpdateInfo info) {
   setProgressState({UpdateState::downloading, 0.0, 0, 0, {}});
   QString failure;
   try {
+    // Where a release is only announced nothing is downloaded, whatever the caller passes.
+    if (info.delivery != UpdateDelivery::install ||
+        !installsInsideProgram(UpdateEnvironment::current().platform)) {
+      throw UnsupportedError(QStringLiteral(
+          "Bu sistemde güncelleme program içinden kurulmaz; yeni sürümü paket yöneticinizle kurun."));
+    }
     co_await windowsInstaller().downloadAndApply(
         [this](double fraction, qint64 received, qint64 total) {
           setProgressState({UpdateState::downloading, fraction, received, total, {}});

@@ -56,13 +56,6 @@ QString platformAbi() {
   return cpu;
 }
 
-constexpr bool kIsWindows =
-#ifdef Q_OS_WIN
-    true;
-#else
-    false;
-#endif
-
 }  // namespace
 
 struct UpdateService::FetchedManifest {
@@ -94,15 +87,25 @@ QCoro::Task<void> UpdateService::initialize() {
   initialized_ = true;
 }
 
-std::optional<ArtifactInfo> UpdateService::chooseArtifact(const SurumManifest& manifest, bool windows,
-                                                          const QString& abi) {
-  if (windows) return manifest.windows;
-  for (const QString& wanted : {abi, QStringLiteral("arm64-v8a")}) {
-    for (const auto& [name, artifact] : manifest.android) {
-      if (name == wanted) return artifact;
-    }
+std::optional<ArtifactInfo> UpdateService::chooseArtifact(const SurumManifest& manifest,
+                                                          UpdatePlatform platform, const QString& abi) {
+  switch (platform) {
+    case UpdatePlatform::windows:
+      return manifest.windows;
+    case UpdatePlatform::android:
+      for (const QString& wanted : {abi, QStringLiteral("arm64-v8a")}) {
+        for (const auto& [name, artifact] : manifest.android) {
+          if (name == wanted) return artifact;
+        }
+      }
+      if (!manifest.android.empty()) return manifest.android.front().second;
+      return std::nullopt;
+    case UpdatePlatform::linuxDesktop:
+      if (manifest.linuxArtifact.url.isEmpty()) return std::nullopt;
+      return manifest.linuxArtifact;
+    case UpdatePlatform::otherDesktop:
+      return std::nullopt;
   }
-  if (!manifest.android.empty()) return manifest.android.front().second;
   return std::nullopt;
 }
 
@@ -122,6 +125,13 @@ QCoro::Task<bool> UpdateService::shouldSkipAutomaticCheck() {
 
 QCoro::Task<std::optional<UpdateInfo>> UpdateService::checkForUpdate(bool force) {
   if (!force && co_await shouldSkipAutomaticCheck()) co_return std::nullopt;
+  // Without a usable publisher key any manifest could pass for signed: updates stay off.
+  if (!UpdateVerifier().hasUsableKey()) {
+    qCWarning(lcUpdateService) << "no usable publisher key in this build; updates are off";
+    setStatus(UpdateCheckStatus::error,
+              QStringLiteral("Güncellemeler kapalı: bu derlemede geçerli bir yayıncı anahtarı yok."));
+    co_return std::nullopt;
+  }
   setStatus(UpdateCheckStatus::checking, QStringLiteral("Güncellemeler denetleniyor..."));
 
   int lastStatus = 0;
@@ -182,16 +192,8 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::acceptVerifiedManifest(con
       setAvailableUpdate(std::nullopt);
       co_return std::nullopt;
     }
-    const auto artifact = chooseArtifact(manifest, kIsWindows, platformAbi());
-    if (!artifact || artifact->url.isEmpty()) {
-      setStatus(UpdateCheckStatus::error, QStringLiteral("Bu platform için indirme paketi bulunamadı."));
-      co_return std::nullopt;
-    }
-    if (!UpdateVerifier::isOfficialUpdateUrl(artifact->url)) {
-      setStatus(UpdateCheckStatus::error, QStringLiteral("Güvenlik hatası: Geçersiz indirme adresi."));
-      co_return std::nullopt;
-    }
-    UpdateInfo info{manifest, *artifact};
+    const auto info = chooseUpdate(manifest);
+    if (!info) co_return std::nullopt;
     setAvailableUpdate(info);
     setStatus(UpdateCheckStatus::updateAvailable, QStringLiteral("Yeni sürüm v%1 hazır").arg(manifest.surum));
     co_return info;
@@ -200,6 +202,29 @@ QCoro::Task<std::optional<UpdateInfo>> UpdateService::acceptVerifiedManifest(con
   }
   setStatus(UpdateCheckStatus::error, QStringLiteral("Güncelleme denetlenemedi"));
   co_return std::nullopt;
+}
+
+std::optional<UpdateInfo> UpdateService::chooseUpdate(const SurumManifest& manifest) {
+  const UpdatePlatform platform = UpdateEnvironment::current().platform;
+  const auto artifact = chooseArtifact(manifest, platform, platformAbi());
+  if (!installsInsideProgram(platform)) {
+    // Only announced: an address is shown when it is one the program would download from itself.
+    ArtifactInfo shown = artifact.value_or(ArtifactInfo{});
+    if (!shown.url.isEmpty() && !UpdateVerifier::isOfficialUpdateUrl(shown.url)) {
+      qCWarning(lcUpdateService) << "package address outside the allow-list left out:" << shown.url;
+      shown = {};
+    }
+    return UpdateInfo{manifest, shown, UpdateDelivery::announce};
+  }
+  if (!artifact || artifact->url.isEmpty()) {
+    setStatus(UpdateCheckStatus::error, QStringLiteral("Bu platform için indirme paketi bulunamadı."));
+    return std::nullopt;
+  }
+  if (!UpdateVerifier::isOfficialUpdateUrl(artifact->url)) {
+    setStatus(UpdateCheckStatus::error, QStringLiteral("Güvenlik hatası: Geçersiz indirme adresi."));
+    return std::nullopt;
+  }
+  return UpdateInfo{manifest, *artifact, UpdateDelivery::install};
 }
 
 QCoro::Task<bool> UpdateService::isAutoCheckEnabled() {

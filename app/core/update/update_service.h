@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/update/update_environment.h"
 #include "core/update/update_info.h"
 #include "core/update/update_key_store.h"
 #include "core/update/update_verifier.h"
@@ -43,9 +44,10 @@ class UpdateService : public QObject {
   qint64 currentBuild() const { return currentBuild_; }
   bool isInitialized() const { return initialized_; }
 
-  // The package for this platform: Windows takes "windows"; elsewhere the Android entry for the
-  // ABI, else "arm64-v8a", else the first entry.
-  static std::optional<ArtifactInfo> chooseArtifact(const SurumManifest& manifest, bool windows,
+  // The package for this platform: Windows takes "windows"; the phone build the Android entry for
+  // the ABI, else "arm64-v8a", else the first entry; a Linux desktop the "linux" entry when it has
+  // an address; any other desktop nothing. A desktop never takes an Android package.
+  static std::optional<ArtifactInfo> chooseArtifact(const SurumManifest& manifest, UpdatePlatform platform,
                                                     const QString& abi);
   // The running build code as compared with "kod": above 999 only the last three digits count.
   static qint64 normalizedBuildCode(qint64 build);
@@ -60,6 +62,7 @@ class UpdateService : public QObject {
   QCoro::Task<std::optional<FetchedManifest>> fetchManifest(int& lastStatus, bool& anyAnswered);
   QCoro::Task<bool> shouldSkipAutomaticCheck();
   QCoro::Task<std::optional<UpdateInfo>> acceptVerifiedManifest(const QByteArray& bytes);
+  std::optional<UpdateInfo> chooseUpdate(const SurumManifest& manifest);
   void setAvailableUpdate(std::optional<UpdateInfo> update);
   void setStatus(UpdateCheckStatus status, const QString& message);
 

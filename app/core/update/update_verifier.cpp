@@ -7,36 +7,35 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <openssl/evp.h>
-
-#include <memory>
+#include <sodium.h>
 
 namespace plivan {
 
 namespace {
 
+// A key is usable only when libsodium accepts it as a canonical point of the prime-order group:
+// small-order keys such as the all-zero placeholder let anyone forge signatures.
 QByteArray decodePublicKey(const QString& hex) {
   QString compact = hex;
   compact.remove(QRegularExpression(QStringLiteral("\\s")));
   static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]{64}$"));
   if (!hexDigits.match(compact).hasMatch()) return {};
-  return QByteArray::fromHex(compact.toLatin1());
+  const QByteArray key = QByteArray::fromHex(compact.toLatin1());
+  static_assert(crypto_sign_PUBLICKEYBYTES == 32 && crypto_core_ed25519_BYTES == 32);
+  if (sodium_init() < 0) return {};
+  if (crypto_core_ed25519_is_valid_point(reinterpret_cast<const unsigned char*>(key.constData())) != 1) {
+    return {};
+  }
+  return key;
 }
 
+// libsodium also refuses non-canonical encodings and a small-order R, which OpenSSL accepts.
 bool ed25519Verify(const QByteArray& key, const QByteArray& message, const QByteArray& signature) {
-  if (key.size() != 32 || signature.size() != 64) return false;
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
-      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                  reinterpret_cast<const unsigned char*>(key.constData()),
-                                  static_cast<size_t>(key.size())),
-      &EVP_PKEY_free);
-  if (!pkey) return false;
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) return false;
-  return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                          static_cast<size_t>(signature.size()),
-                          reinterpret_cast<const unsigned char*>(message.constData()),
-                          static_cast<size_t>(message.size())) == 1;
+  if (key.size() != crypto_sign_PUBLICKEYBYTES || signature.size() != crypto_sign_BYTES) return false;
+  return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
+                                     reinterpret_cast<const unsigned char*>(message.constData()),
+                                     static_cast<unsigned long long>(message.size()),
+                                     reinterpret_cast<const unsigned char*>(key.constData())) == 0;
 }
 
 QString endpointHost(const QString& endpoint) {
@@ -82,6 +81,11 @@ bool UpdateVerifier::verifyFile(const QString& path, const QString& expected) {
   if (!hash.addData(&file)) return false;  // reads the file in chunks
   const QString actual = QString::fromLatin1(hash.result().toHex()).trimmed();
   return actual == expected.trimmed().toLower();
+}
+
+bool UpdateVerifier::matchesSha256(const QByteArray& bytes, const QString& expected) {
+  const QByteArray actual = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+  return QString::fromLatin1(actual) == expected.trimmed().toLower();
 }
 
 }  // namespace plivan

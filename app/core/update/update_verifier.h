@@ -7,12 +7,17 @@ namespace plivan {
 
 // The checks of the update chain of trust: the publisher's Ed25519 signature over the manifest,
 // the host allow-list of download addresses and the SHA-256 digest of a downloaded package.
+// This is the program's one Ed25519 verifier.
 class UpdateVerifier {
  public:
   // Uses the publisher key of the current update environment.
   UpdateVerifier();
-  // 64 hex digits; white space is ignored. A malformed key verifies nothing.
+  // 64 hex digits; white space is ignored. A key that is malformed, or not a point of the
+  // curve's prime-order group (the all-zero placeholder among them), verifies nothing.
   explicit UpdateVerifier(const QString& publicKeyHex);
+
+  // False when the build carries no usable publisher key: updates are then switched off.
+  bool hasUsableKey() const { return !publicKey_.isEmpty(); }
 
   bool verifyManifestSignature(const QByteArray& manifest, const QString& signature) const;
   bool isAllowedUrl(const QString& address) const;
@@ -20,9 +25,12 @@ class UpdateVerifier {
 
   static bool isOfficialUpdateUrl(const QString& address);
   static bool verifyFile(const QString& path, const QString& expected);
+  // The lower-case hex SHA-256 of `bytes` equals `expected` (lower-cased, trimmed); an empty
+  // expectation never matches.
+  static bool matchesSha256(const QByteArray& bytes, const QString& expected);
 
  private:
-  QByteArray publicKey_;  // 32 raw bytes, or empty when the configured key is malformed
+  QByteArray publicKey_;  // 32 raw bytes, or empty when the configured key is unusable
 };
 
 }  // namespace plivan

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/update/update_errors.h"
+#include "core/update/update_work_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,16 +114,22 @@ QCoro::Task<void> WindowsInstaller::extractZip(QString zipPath, QString targetFo
   if (!QFileInfo(zipPath).isFile()) {
     throw UpdateFileSystemError(QStringLiteral("Zip dosyası bulunamadı: %1").arg(zipPath));
   }
-  if (!QDir().mkpath(targetFolder)) {
-    throw UpdateFileSystemError(QStringLiteral("Klasör oluşturulamadı: %1").arg(targetFolder));
-  }
   QFile file(zipPath);
   if (!file.open(QIODevice::ReadOnly)) {
     throw UpdateFileSystemError(QStringLiteral("Zip dosyası okunamadı: %1").arg(zipPath));
   }
   const QByteArray bytes = file.readAll();
   file.close();
-  const ZipPtr archive = openArchive(bytes, zipPath);
+  extractZipBytes(bytes, zipPath, targetFolder);
+  co_return;
+}
+
+void WindowsInstaller::extractZipBytes(const QByteArray& zipBytes, const QString& zipName,
+                                       const QString& targetFolder) {
+  if (!QDir().mkpath(targetFolder)) {
+    throw UpdateFileSystemError(QStringLiteral("Klasör oluşturulamadı: %1").arg(targetFolder));
+  }
+  const ZipPtr archive = openArchive(zipBytes, zipName);
   std::error_code error;
   const auto canonicalTarget =
       std::filesystem::canonical(std::filesystem::path(targetFolder.toStdU16String()), error);
@@ -143,23 +150,17 @@ QCoro::Task<void> WindowsInstaller::extractZip(QString zipPath, QString targetFo
       writeEntry(archive.get(), index, name, destination);
     }
   }
-  co_return;
 }
 
 QCoro::Task<void> WindowsInstaller::downloadAndApply(UpdateProgressCallback progress, UpdateInfo info) {
-  const QString workFolder = workFolderFor(info.manifest.surum);
-  QDir work(workFolder);
-  if (work.exists() && !work.removeRecursively()) {
-    throw UpdateFileSystemError(QStringLiteral("Eski güncelleme klasörü silinemedi: %1").arg(workFolder));
-  }
-  if (!QDir().mkpath(workFolder)) {
-    throw UpdateFileSystemError(QStringLiteral("Güncelleme klasörü oluşturulamadı: %1").arg(workFolder));
-  }
-  const QString zipPath = co_await downloader_.downloadWithVerification(
+  // A fresh private folder per update: a fixed name in the shared temporary folder could be
+  // planted beforehand (as a link to somewhere else) by another user.
+  UpdateWorkFolder work(info.manifest.surum);
+  const VerifiedPackage package = co_await downloader_.downloadVerifiedPackage(
       work.filePath(QStringLiteral("update.zip")), info.artifact.sha256, std::move(progress),
       info.artifact.url);
   const QString extracted = work.filePath(QStringLiteral("extracted"));
-  co_await extractZip(zipPath, extracted);
+  extractZipBytes(package.bytes, package.path, extracted);
 
   const QFileInfo executable(QCoreApplication::applicationFilePath());
   const QString script = generateUpdateScript(
@@ -168,7 +169,7 @@ QCoro::Task<void> WindowsInstaller::downloadAndApply(UpdateProgressCallback prog
       QDir::toNativeSeparators(extracted), QCoreApplication::applicationPid());
   const QString scriptPath = work.filePath(QStringLiteral("updater.ps1"));
   QFile scriptFile(scriptPath);
-  if (!scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+  if (!scriptFile.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
       scriptFile.write(encodeUtf8WithBom(script)) < 0 || !scriptFile.flush()) {
     throw UpdateFileSystemError(QStringLiteral("Güncelleme betiği yazılamadı: %1").arg(scriptPath));
   }
@@ -184,11 +185,13 @@ QCoro::Task<void> WindowsInstaller::downloadAndApply(UpdateProgressCallback prog
   if (!starter.startDetached()) {
     throw UpdateFileSystemError(QStringLiteral("Güncelleme betiği başlatılamadı: %1").arg(scriptPath));
   }
+  work.keep();  // the script runs from it and cleans up after itself
   qCInfo(lcWindowsInstaller) << "updater started, ending the program";
   co_await QCoro::sleepFor(std::chrono::milliseconds{300});
   std::exit(0);
 #else
-  qCInfo(lcWindowsInstaller) << "package verified and prepared in" << workFolder;
+  work.keep();  // prepared as on Windows, and left for inspection
+  qCInfo(lcWindowsInstaller) << "package verified and prepared in" << work.path();
   throw UnsupportedError(
       QStringLiteral("Güncelleme indirildi ve doğrulandı, ancak kurulum yalnızca Windows'ta yapılabilir."));
 #endif

@@ -20,13 +20,17 @@ class WindowsInstaller {
 
   // Refuses (FormatError) any entry that could land outside the target folder.
   static QCoro::Task<void> extractZip(QString zipPath, QString targetFolder);
+  // The same over a package already in memory (`zipName` names it in messages).
+  static void extractZipBytes(const QByteArray& zipBytes, const QString& zipName,
+                              const QString& targetFolder);
 
   static QString generateUpdateScript(const QString& installFolder, const QString& backupFolder,
                                       const QString& executableName, const QString& extractedFolder,
                                       qint64 processId);
   static QByteArray encodeUtf8WithBom(const QString& text);
 
-  // The work folder of a release; FormatError when "surum" is not a plain folder name part.
+  // The fixed part of a release's work folder name (the folder itself gets a random suffix, see
+  // UpdateWorkFolder); FormatError when "surum" is not a plain folder name part.
   static QString workFolderFor(const QString& surum);
 
  private:

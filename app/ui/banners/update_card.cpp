@@ -83,27 +83,45 @@ void UpdateCard::rebuild() {
   progress_ = nullptr;
   stateText_.clear();
   builtStacked_ = isStacked();
-  const bool failed = manager_.progressState().state == UpdateState::error;
+  const bool failed = !announceOnly() && manager_.progressState().state == UpdateState::error;
   setAccent(failed ? AppTheme::error() : AppTheme::success(), failed ? kErrorBackground : kSuccessBackground);
   setIconName(failed ? QStringLiteral("uyari") : QStringLiteral("yenile"),
               failed ? AppTheme::error() : AppTheme::success());
   addHeader(failed);
   addNotes();
-  addStateContent();
+  if (announceOnly()) {
+    addAnnouncement();
+  } else {
+    addStateContent();
+  }
 }
 
 void UpdateCard::addHeader(bool) {
   body()->addWidget(textLabel(QStringLiteral("Yeni Sürüm Hazır: v") + info_.manifest.surum,
                               AppTheme::titleFont(16), AppTheme::text()));
   body()->addWidget(textLabel(QStringLiteral("Derleme #") + QString::number(info_.manifest.kod) +
-                                  QStringLiteral(" • Tek dokunuşla güncelleme"),
+                                  (announceOnly() ? QStringLiteral(" • Paket yöneticinizle güncelleyin")
+                                                  : QStringLiteral(" • Tek dokunuşla güncelleme")),
                               AppTheme::bodyFont(13), AppTheme::textMuted()));
+}
+
+void UpdateCard::addAnnouncement() {
+  if (!info_.artifact.url.isEmpty()) {
+    QLabel* address = textLabel(QStringLiteral("İndirme adresi: ") + info_.artifact.url,
+                                AppTheme::monoFont(12), AppTheme::textMuted());
+    address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    body()->addSpacing(6);
+    body()->addWidget(address);
+  }
+  addAction(QStringLiteral("Sonra (24 saat sessiz)"), PlivanButtonType::secondary, [this] {
+    if (onLater_) onLater_();
+  });
 }
 
 void UpdateCard::addNotes() {
   const UpdateState state = manager_.progressState().state;
-  notesShown_ = !info_.manifest.notlar.isEmpty() && state != UpdateState::downloading &&
-                state != UpdateState::verifying;
+  notesShown_ = !info_.manifest.notlar.isEmpty() &&
+                (announceOnly() || (state != UpdateState::downloading && state != UpdateState::verifying));
   if (!notesShown_) return;
   auto* box = new QFrame();
   box->setObjectName(QStringLiteral("updateNotes"));

@@ -12,7 +12,9 @@ namespace plivan {
 class UpdateManager;
 
 // The update banner: the release found, its notes, and what the download is doing right now.
-// Rebuilt on every change of the manager's progress state.
+// Rebuilt on every change of the manager's progress state. A release that is only announced (a
+// Linux desktop updates through its package manager) shows its notes and the package address the
+// manifest names, if any, with nothing to download.
 class UpdateCard : public BannerFrame {
   Q_OBJECT
 
@@ -40,6 +42,8 @@ class UpdateCard : public BannerFrame {
   void addHeader(bool failed);
   void addNotes();
   void addStateContent();
+  void addAnnouncement();
+  bool announceOnly() const { return info_.delivery == UpdateDelivery::announce; }
   void addNoticeBox(const QString& text, const QColor& color, const QString& iconName);
 
   UpdateInfo info_;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace plivan {
@@ -165,7 +166,15 @@ class UpdateManagerTest : public test::UpdateServerFixture {
     qputenv("TMPDIR", previousTemp);
     UpdateServerFixture::TearDown();
   }
-  QDir work() const { return QDir(temp.filePath(QStringLiteral("plivan_update_2.0.0"))); }
+  // The work folders updates made: "plivan_update_2.0.0_" and a random part.
+  QStringList workFolders() const {
+    return QDir(temp.path()).entryList({QStringLiteral("plivan_update_2.0.0_*")}, QDir::Dirs | QDir::Hidden);
+  }
+  QDir work() const {
+    const QStringList folders = workFolders();
+    EXPECT_EQ(folders.size(), 1) << folders.join(u',').toStdString();
+    return QDir(temp.filePath(folders.isEmpty() ? QStringLiteral("yok") : folders.first()));
+  }
 
   QByteArray previousTemp;
   QByteArray package;
@@ -175,7 +184,6 @@ class UpdateManagerTest : public test::UpdateServerFixture {
 };
 
 TEST_F(UpdateManagerTest, VerifiedPackageIsPreparedAndInstallingNeedsWindows) {
-  ASSERT_TRUE(QDir().mkpath(work().filePath(QStringLiteral("extracted/eski"))));
   QCoro::waitFor(manager.startUpdate(info));
 
   ASSERT_FALSE(states.empty());
@@ -191,7 +199,14 @@ TEST_F(UpdateManagerTest, VerifiedPackageIsPreparedAndInstallingNeedsWindows) {
                                  QStringLiteral("Güncelleme indirildi ve doğrulandı, ancak kurulum yalnızca "
                                                 "Windows'ta yapılabilir.")}));
 #endif
-  EXPECT_FALSE(work().exists(QStringLiteral("extracted/eski"))) << "an old work folder is replaced";
+  const QFileInfo folder(work().path());
+  EXPECT_TRUE(folder.isDir() && !folder.isSymLink());
+  constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther;
+  EXPECT_EQ(folder.permissions() & kOthers, QFileDevice::Permissions()) << "the work folder is private";
+  EXPECT_TRUE(folder.permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner));
   EXPECT_TRUE(QFileInfo(work().filePath(QStringLiteral("update.zip"))).isFile());
   QFile exe(work().filePath(QStringLiteral("extracted/Plivan/Plivan.exe")));
   ASSERT_TRUE(exe.open(QIODevice::ReadOnly));
@@ -206,6 +221,75 @@ TEST_F(UpdateManagerTest, VerifiedPackageIsPreparedAndInstallingNeedsWindows) {
 
   manager.reset();
   EXPECT_EQ(manager.progressState(), UpdateProgressState{});
+}
+
+// The old work folder had a fixed name in the shared temporary folder: another user could plant it
+// as a link to a folder of ours, whose files the update then deleted.
+TEST_F(UpdateManagerTest, LinkPlantedAtTheFixedFolderNameIsNeverFollowed) {
+  const QString victim = temp.filePath(QStringLiteral("kurban"));
+  ASSERT_TRUE(QDir().mkpath(victim + QStringLiteral("/alt")));
+  for (const QString& name : {QStringLiteral("belge.txt"), QStringLiteral("alt/not.txt")}) {
+    QFile file(victim + QLatin1Char('/') + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kalmalı");
+  }
+  const QString planted = temp.filePath(QStringLiteral("plivan_update_2.0.0"));
+  ASSERT_TRUE(QFile::link(victim, planted));
+
+  QCoro::waitFor(manager.startUpdate(info));
+
+  for (const QString& name : {QStringLiteral("belge.txt"), QStringLiteral("alt/not.txt")}) {
+    QFile file(victim + QLatin1Char('/') + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    EXPECT_EQ(file.readAll(), QByteArray("kalmalı"));
+  }
+  EXPECT_EQ(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{QStringLiteral("alt"), QStringLiteral("belge.txt")}))
+      << "nothing of the update lands in the linked folder";
+  EXPECT_TRUE(QFileInfo(planted).isSymLink());
+  EXPECT_TRUE(QFileInfo(work().filePath(QStringLiteral("extracted/Plivan/Plivan.exe"))).isFile());
+}
+
+// What is unpacked is what was verified: the bytes come from the handle that wrote the file, so a
+// package swapped at its path once the download has arrived is neither checked nor unpacked.
+TEST_F(UpdateManagerTest, PackageSwappedAtItsPathAfterDownloadIsNotWhatGetsUnpacked) {
+  const QString forged = temp.filePath(QStringLiteral("sahte.zip"));
+  test::writeZip(forged, {{"Plivan/Plivan.exe", "forged exe"}});
+  bool swapped = false;
+  QObject::connect(&manager, &UpdateManager::progressStateChanged, [&] {
+    const UpdateProgressState state = manager.progressState();
+    if (swapped || state.state != UpdateState::downloading || state.progress < 1.0) return;
+    const QString zip = work().filePath(QStringLiteral("update.zip"));
+    swapped = ::rename(QFile::encodeName(forged).constData(), QFile::encodeName(zip).constData()) == 0;
+  });
+
+  QCoro::waitFor(manager.startUpdate(info));
+
+  ASSERT_TRUE(swapped);
+#ifndef Q_OS_WIN
+  EXPECT_EQ(manager.progressState().message.toStdString(),
+            "Güncelleme indirildi ve doğrulandı, ancak kurulum yalnızca Windows'ta yapılabilir.");
+#endif
+  QFile exe(work().filePath(QStringLiteral("extracted/Plivan/Plivan.exe")));
+  ASSERT_TRUE(exe.open(QIODevice::ReadOnly));
+  EXPECT_EQ(exe.readAll(), QByteArray("new exe"));
+}
+
+// On a Linux desktop a release is only announced: whatever the caller passes, nothing is fetched.
+TEST_F(UpdateManagerTest, LinuxDesktopNeverDownloads) {
+  system = UpdatePlatform::linuxDesktop;
+  applyEnvironment();
+  for (const UpdateDelivery delivery : {UpdateDelivery::announce, UpdateDelivery::install}) {
+    UpdateInfo offered = info;
+    offered.delivery = delivery;
+    QCoro::waitFor(manager.startUpdate(offered));
+    EXPECT_EQ(manager.progressState().state, UpdateState::error);
+    EXPECT_EQ(manager.progressState().message.toStdString(),
+              "Bu sistemde güncelleme program içinden kurulmaz; yeni sürümü paket yöneticinizle kurun.");
+    manager.reset();
+  }
+  EXPECT_EQ(primary->totalHits(), 0);
+  EXPECT_TRUE(workFolders().isEmpty());
 }
 
 TEST_F(UpdateManagerTest, FailuresEndInErrorStateWithTheirOwnMessage) {
@@ -231,8 +315,7 @@ TEST_F(UpdateManagerTest, FailuresEndInErrorStateWithTheirOwnMessage) {
     QCoro::waitFor(manager.startUpdate(broken));
     EXPECT_EQ(manager.progressState().state, UpdateState::error);
     EXPECT_EQ(manager.progressState().message, c.message);
-    EXPECT_FALSE(work().exists(QStringLiteral("update.zip")));
-    EXPECT_FALSE(work().exists(QStringLiteral("updater.ps1")));
+    EXPECT_TRUE(workFolders().isEmpty()) << "a failed update leaves no work folder, so no package or script";
     manager.reset();
   }
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 namespace plivan {
 namespace {
@@ -73,28 +74,63 @@ TEST(SurumManifestTest, MalformedOrWrongKindsAreRefused) {
   }
 }
 
+TEST(SurumManifestTest, OptionalLinuxPackage) {
+  struct Case {
+    const char* json;
+    QString url;
+    QString sha256;
+  };
+  const Case cases[] = {
+      {R"({"windows":{"url":"w"}})", {}, {}},
+      {R"({"linux":null})", {}, {}},
+      {R"({"linux":"yok"})", {}, {}},
+      {R"({"linux":{"url":"https://x/plivan.deb","sha256":" CD ","boyut":9}})",
+       QStringLiteral("https://x/plivan.deb"), QStringLiteral("cd")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const SurumManifest manifest = SurumManifest::fromBytes(QByteArray(c.json));
+    EXPECT_EQ(manifest.linuxArtifact.url.toStdString(), c.url.toStdString());
+    EXPECT_EQ(manifest.linuxArtifact.sha256.toStdString(), c.sha256.toStdString());
+  }
+  EXPECT_THROW(SurumManifest::fromBytes(R"({"linux":{"url":5}})"), FormatError);
+}
+
 TEST(SurumManifestTest, ArtifactChoicePerPlatform) {
   const SurumManifest manifest = SurumManifest::fromBytes(
-      R"({"windows":{"url":"w"},"android":{"armeabi-v7a":{"url":"v7"},"arm64-v8a":{"url":"v8"},"x86_64":{"url":"x"}}})");
+      R"({"windows":{"url":"w"},"linux":{"url":"l"},)"
+      R"("android":{"armeabi-v7a":{"url":"v7"},"arm64-v8a":{"url":"v8"},"x86_64":{"url":"x"}}})");
   const SurumManifest onlyOne = SurumManifest::fromBytes(R"({"android":{"x86":{"url":"x86"}}})");
+  const SurumManifest linuxWithoutAddress =
+      SurumManifest::fromBytes(R"({"linux":{"sha256":"ab"},"android":{"x86_64":{"url":"x"}}})");
   const SurumManifest none = SurumManifest::fromBytes(R"({})");
+  using enum UpdatePlatform;
   struct Case {
+    const char* name;
     const SurumManifest* manifest;
-    bool windows;
+    UpdatePlatform platform;
     const char* abi;
     std::optional<QString> url;
   };
   const Case cases[] = {
-      {&manifest, true, "x86_64", QStringLiteral("w")}, {&manifest, false, "x86_64", QStringLiteral("x")},
-      {&manifest, false, "mips", QStringLiteral("v8")}, {&onlyOne, false, "arm64-v8a", QStringLiteral("x86")},
-      {&none, false, "x86_64", std::nullopt},           {&none, true, "x86_64", QString()},
+      {"windows", &manifest, windows, "x86_64", QStringLiteral("w")},
+      {"windows, no package", &none, windows, "x86_64", QString()},
+      {"android, own ABI", &manifest, android, "x86_64", QStringLiteral("x")},
+      {"android, unknown ABI", &manifest, android, "mips", QStringLiteral("v8")},
+      {"android, only entry", &onlyOne, android, "arm64-v8a", QStringLiteral("x86")},
+      {"android, none", &none, android, "x86_64", std::nullopt},
+      {"linux", &manifest, linuxDesktop, "x86_64", QStringLiteral("l")},
+      {"linux, only android packages", &onlyOne, linuxDesktop, "x86", std::nullopt},
+      {"linux entry without address", &linuxWithoutAddress, linuxDesktop, "x86_64", std::nullopt},
+      {"other desktop", &manifest, otherDesktop, "arm64-v8a", std::nullopt},
+      {"other desktop, only android packages", &onlyOne, otherDesktop, "x86", std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.abi);
-    const auto artifact = UpdateService::chooseArtifact(*c.manifest, c.windows, QString::fromLatin1(c.abi));
+    SCOPED_TRACE(c.name);
+    const auto artifact = UpdateService::chooseArtifact(*c.manifest, c.platform, QString::fromLatin1(c.abi));
     ASSERT_EQ(artifact.has_value(), c.url.has_value());
     if (artifact) {
-      EXPECT_EQ(artifact->url, *c.url);
+      EXPECT_EQ(artifact->url.toStdString(), c.url->toStdString());
     }
   }
 }
@@ -133,6 +169,77 @@ TEST(UpdateVerifierTest, SignatureOverExactBytes) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(UpdateVerifier(c.key).verifyManifestSignature(c.bytes, c.signature), c.valid);
   }
+}
+
+// R = the identity point, S = 0. Under a small-order key it satisfies the unbatched verification
+// equation whenever the challenge hash is a multiple of the key's order: about one manifest in four
+// for the all-zero key.
+QString forgedSignature() {
+  QByteArray signature(64, '\0');
+  signature[0] = 1;
+  return QString::fromLatin1(signature.toBase64());
+}
+
+QByteArray forgedManifest(int kod) {
+  return QStringLiteral(R"({"surum":"9.%1.0","kod":%1,"windows":{"url":"https://indir.example/p%1.zip",)"
+                        R"("sha256":"%2"}})")
+      .arg(kod)
+      .arg(QString(64, QLatin1Char('0')))
+      .toUtf8();
+}
+
+TEST(UpdateVerifierTest, AllZeroKeyRefusesTheForgedSignatureOverEveryManifest) {
+  const UpdateVerifier verifier(QString(64, QLatin1Char('0')));
+  QStringList accepted;
+  for (int kod = 1; kod <= 64; ++kod) {
+    if (verifier.verifyManifestSignature(forgedManifest(kod), forgedSignature()))
+      accepted << QString::number(kod);
+  }
+  EXPECT_TRUE(accepted.isEmpty()) << "forged manifests accepted: " << accepted.join(u',').toStdString();
+}
+
+// Keys that are not a canonical point of the prime-order group switch updates off: under such a
+// key (small or mixed order) signatures can be forged without the publisher's secret.
+TEST(UpdateVerifierTest, OnlyAPrimeOrderKeyIsUsable) {
+  ASSERT_GE(sodium_init(), 0);
+  const test::TestSigningKey publisher;
+  const QString orderEight =
+      QStringLiteral("26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05");
+  // The publisher's key plus a point of order eight: on the curve, but not in the prime-order group.
+  const QByteArray publisherBytes = QByteArray::fromHex(publisher.publicKeyHex().toLatin1());
+  const QByteArray torsionBytes = QByteArray::fromHex(orderEight.toLatin1());
+  unsigned char mixed[crypto_core_ed25519_BYTES];
+  ASSERT_EQ(crypto_core_ed25519_add(mixed, reinterpret_cast<const unsigned char*>(publisherBytes.constData()),
+                                    reinterpret_cast<const unsigned char*>(torsionBytes.constData())),
+            0);
+  const QString mixedHex = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(mixed), 32).toHex());
+  struct Case {
+    const char* name;
+    QString key;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"the publisher's key", publisher.publicKeyHex(), true},
+      {"the base point", QStringLiteral("58") + QString(62, QLatin1Char('6')), true},
+      {"all-zero placeholder", QString(64, QLatin1Char('0')), false},
+      {"identity", QStringLiteral("01") + QString(62, QLatin1Char('0')), false},
+      {"order two", QStringLiteral("ec") + QString(60, QLatin1Char('f')) + QStringLiteral("7f"), false},
+      {"order eight", orderEight, false},
+      {"identity written with y = p + 1",
+       QStringLiteral("ee") + QString(60, QLatin1Char('f')) + QStringLiteral("7f"), false},
+      {"y = 2 is not on the curve", QStringLiteral("02") + QString(62, QLatin1Char('0')), false},
+      {"mixed order", mixedHex, false},
+      {"empty", QString(), false},
+  };
+  const QByteArray manifest = R"({"surum":"2.0.0","kod":6})";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UpdateVerifier verifier(c.key);
+    EXPECT_EQ(verifier.hasUsableKey(), c.usable);
+    EXPECT_FALSE(verifier.verifyManifestSignature(manifest, forgedSignature()));
+  }
+  EXPECT_TRUE(UpdateVerifier(publisher.publicKeyHex())
+                  .verifyManifestSignature(manifest, publisher.signBase64(manifest)));
 }
 
 TEST(UpdateVerifierTest, AllowListOfDownloadAddresses) {

@@ -91,6 +91,70 @@ TEST_F(UpdateServiceTest, VerifiedManifestDecidesTheOutcome) {
       primary->lastRequestHeaders(QStringLiteral("/indir/surum.json.sig")).toLower().contains("no-cache"));
 }
 
+TEST_F(UpdateServiceTest, PlatformDecidesWhatIsOfferedAndHow) {
+  const auto release = [](const nlohmann::ordered_json& packages) {
+    nlohmann::ordered_json json = {{"surum", "2.0.0"}, {"kod", 6}, {"notlar", {"Yeni"}}};
+    json.update(packages);
+    return QByteArray::fromStdString(json.dump());
+  };
+  const auto package = [](const QString& url) {
+    return nlohmann::ordered_json{{"url", url.toStdString()}, {"sha256", "ab"}};
+  };
+  const QString windowsUrl = packageUrl(QStringLiteral("Plivan.zip"));
+  const QString linuxUrl = packageUrl(QStringLiteral("plivan.deb"));
+  const QString androidUrl = packageUrl(QStringLiteral("plivan.apk"));
+  const nlohmann::ordered_json everything = {{"windows", package(windowsUrl)},
+                                             {"linux", package(linuxUrl)},
+                                             {"android", {{"arm64-v8a", package(androidUrl)}}}};
+  const nlohmann::ordered_json withoutLinux = {{"windows", package(windowsUrl)},
+                                               {"android", {{"arm64-v8a", package(androidUrl)}}}};
+  const nlohmann::ordered_json foreignLinux = {
+      {"linux", package(QStringLiteral("https://indir.example.com/plivan.deb"))}};
+  using enum UpdatePlatform;
+  struct Case {
+    const char* name;
+    UpdatePlatform platform;
+    nlohmann::ordered_json packages;
+    UpdateDelivery delivery;
+    QString url;
+  };
+  const Case cases[] = {
+      {"windows installs its own package", windows, everything, UpdateDelivery::install, windowsUrl},
+      {"android installs the ABI's package", android, everything, UpdateDelivery::install, androidUrl},
+      {"linux announces with the linux address", linuxDesktop, everything, UpdateDelivery::announce,
+       linuxUrl},
+      {"linux never takes the android package", linuxDesktop, withoutLinux, UpdateDelivery::announce, {}},
+      {"linux address outside the allow-list is left out",
+       linuxDesktop,
+       foreignLinux,
+       UpdateDelivery::announce,
+       {}},
+      {"another desktop announces without an address",
+       otherDesktop,
+       everything,
+       UpdateDelivery::announce,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    system = c.platform;
+    applyEnvironment();
+    serveSigned(*primary, release(c.packages));
+    UpdateService fresh(makeSecureUpdateKeyStore());
+    const auto update = QCoro::waitFor(fresh.checkForUpdate(true));
+    ASSERT_TRUE(update.has_value()) << fresh.statusMessage().toStdString();
+    EXPECT_EQ(fresh.statusMessage().toStdString(), "Yeni sürüm v2.0.0 hazır");
+    EXPECT_EQ(update->delivery, c.delivery);
+    EXPECT_EQ(update->artifact.url.toStdString(), c.url.toStdString());
+    EXPECT_EQ(update->manifest.notlar, QStringList{QStringLiteral("Yeni")});
+  }
+  EXPECT_EQ(primary->hits(QStringLiteral("/indir/Plivan.zip")) +
+                primary->hits(QStringLiteral("/indir/plivan.deb")) +
+                primary->hits(QStringLiteral("/indir/plivan.apk")),
+            0)
+      << "a check never downloads";
+}
+
 TEST_F(UpdateServiceTest, AvailableUpdateCarriesManifestAndArtifact) {
   serveSigned(*primary, manifest(6, QStringLiteral("  ") + packageUrl()));
   const auto update = QCoro::waitFor(service.checkForUpdate(true));
@@ -126,6 +190,71 @@ TEST_F(UpdateServiceTest, ManifestThatDoesNotVerifyIsNeverParsed) {
     EXPECT_EQ(service.checkStatus(), UpdateCheckStatus::error);
     EXPECT_EQ(service.statusMessage(), QStringLiteral("Güvenlik hatası: Sürüm imzası doğrulanamadı!"));
     EXPECT_FALSE(stored(kLastCheck).has_value()) << "nothing is written for an unverified manifest";
+  }
+}
+
+// R = the identity point, S = 0: the signature a small-order key lets anyone make.
+QString forgedSignature() {
+  QByteArray signature(64, '\0');
+  signature[0] = 1;
+  return QString::fromLatin1(signature.toBase64());
+}
+
+const QString kNoKey = QStringLiteral("Güncellemeler kapalı: bu derlemede geçerli bir yayıncı anahtarı yok.");
+
+TEST_F(UpdateServiceTest, BuildWithoutAUsableKeyNeverAsksTheServer) {
+  struct Case {
+    const char* name;
+    QString key;
+  };
+  const Case cases[] = {
+      {"all-zero placeholder", QString(64, QLatin1Char('0'))},
+      {"identity point", QStringLiteral("01") + QString(62, QLatin1Char('0'))},
+      {"point of order two", QStringLiteral("ec") + QString(60, QLatin1Char('f')) + QStringLiteral("7f")},
+      {"not on the curve", QStringLiteral("02") + QString(62, QLatin1Char('0'))},
+      {"too short", publisher().publicKeyHex().left(62)},
+      {"empty", QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    UpdateEnvironment environment = UpdateEnvironment::current();
+    environment.publicKeyHex = c.key;
+    overrideUpdateEnvironmentForTesting(environment);
+    for (int kod = 6; kod < 14; ++kod) {
+      for (auto* server : {primary.get(), fallback.get()}) {
+        server->route(QStringLiteral("/indir/surum.json"), {200, manifest(kod, packageUrl()), {}, true});
+        server->route(QStringLiteral("/indir/surum.json.sig"), {200, forgedSignature().toLatin1(), {}, true});
+      }
+      UpdateService fresh(makeSecureUpdateKeyStore());
+      EXPECT_FALSE(QCoro::waitFor(fresh.checkForUpdate(true)).has_value()) << kod;
+      EXPECT_EQ(fresh.checkStatus(), UpdateCheckStatus::error);
+      EXPECT_EQ(fresh.statusMessage().toStdString(), kNoKey.toStdString());
+      EXPECT_FALSE(fresh.availableUpdate().has_value());
+    }
+    EXPECT_EQ(primary->totalHits() + fallback->totalHits(), 0) << "no request without a usable key";
+    EXPECT_FALSE(stored(kLastCheck).has_value());
+  }
+}
+
+// Whatever key this build carries: either it is a real key, under which the forged signature is
+// refused, or it is not, and the check refuses before asking any server.
+TEST_F(UpdateServiceTest, BuiltInKeyIsUsableOrTheCheckRefuses) {
+  const QString builtInKey = UpdateEnvironment::builtIn().publicKeyHex;
+  UpdateEnvironment environment = UpdateEnvironment::current();
+  environment.publicKeyHex = builtInKey;
+  overrideUpdateEnvironmentForTesting(environment);
+  const bool usable = UpdateVerifier(builtInKey).hasUsableKey();
+  for (int kod = 6; kod < 22; ++kod) {
+    primary->route(QStringLiteral("/indir/surum.json"), {200, manifest(kod, packageUrl()), {}, true});
+    primary->route(QStringLiteral("/indir/surum.json.sig"), {200, forgedSignature().toLatin1(), {}, true});
+    EXPECT_FALSE(QCoro::waitFor(service.checkForUpdate(true)).has_value()) << kod;
+    EXPECT_EQ(
+        service.statusMessage().toStdString(),
+        (usable ? QStringLiteral("Güvenlik hatası: Sürüm imzası doğrulanamadı!") : kNoKey).toStdString());
+  }
+  if (!usable) {
+    EXPECT_EQ(primary->totalHits(), 0);
   }
 }
 

@@ -29,6 +29,7 @@ void UpdateServerFixture::applyEnvironment() {
   environment.primaryEndpoint = primary->baseUrl();
   environment.fallbackEndpoint = fallback->baseUrl();
   environment.publicKeyHex = publisher().publicKeyHex();
+  environment.platform = system;
   environment.httpsPort = allowedPort;
   environment.requestTimeout = timeout;
   environment.extraCaCertificates = {tls().certificate};

@@ -39,6 +39,8 @@ class UpdateServerFixture : public ::testing::Test {
   int allowedPort = 0;  // the port artifact addresses may use; the primary's unless changed
   std::chrono::milliseconds timeout{5000};
   std::optional<PlatformVersion> platform = PlatformVersion{QStringLiteral("1.4.0"), QStringLiteral("5")};
+  // The flow under test is the one that installs (Windows); it runs here up to the hand-over.
+  UpdatePlatform system = UpdatePlatform::windows;
   QTemporaryDir temp;
 };
 

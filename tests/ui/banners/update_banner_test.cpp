@@ -81,6 +81,29 @@ TEST_F(UpdateBannerTest, LaterHidesTheBannerAndCheckNowBringsItBack) {
   EXPECT_EQ(settings->statusColor(), QColor(0x0F, 0x76, 0x6E));
 }
 
+TEST_F(UpdateBannerTest, LinuxDesktopShowsTheReleaseWithoutDownloading) {
+  system = UpdatePlatform::linuxDesktop;
+  applyEnvironment();
+  const QString deb = primary->baseUrl() + u"/indir/plivan_2.0.0_amd64.deb"_s;
+  const nlohmann::ordered_json manifest = {
+      {"surum", "2.0.0"},
+      {"kod", 6},
+      {"notlar", {"Yeni"}},
+      {"windows", {{"url", (primary->baseUrl() + u"/indir/paket.zip"_s).toStdString()}, {"sha256", "ab"}}},
+      {"linux", {{"url", deb.toStdString()}, {"sha256", "cd"}}},
+      {"android", {{"x86_64", {{"url", (primary->baseUrl() + u"/indir/p.apk"_s).toStdString()}}}}}};
+  serveSigned(*primary, QByteArray::fromStdString(manifest.dump()));
+  auto* host = new UpdateBannerHost(service_, manager_, &window_);
+  ASSERT_TRUE(runTask(service_.checkForUpdate(true)).has_value());
+  ASSERT_TRUE(host->isVisible());
+  QCoreApplication::processEvents();
+  const QStringList texts = test::visibleTexts(host->card());
+  EXPECT_TRUE(texts.contains(u"İndirme adresi: "_s + deb)) << texts.join(u'|').toStdString();
+  EXPECT_TRUE(texts.contains(u"• Yeni"_s));
+  EXPECT_EQ(test::buttonTexts(host->card()).join(u'|').toStdString(), "Sonra (24 saat sessiz)");
+  EXPECT_EQ(primary->totalHits(), 2) << "the manifest and its signature only";
+}
+
 TEST_F(UpdateBannerTest, SettingsCardShowsTheStoredSwitchAndTheCheckStatus) {
   UpdateSettingsCard* card = loadedSettingsCard();
   EXPECT_TRUE(card->panel()->isVisible());

@@ -93,6 +93,45 @@ TEST_F(UpdateCardTest, IdleCardShowsReleaseNotesAndTheTwoChoices) {
   EXPECT_EQ(laterCalls_, 1);
 }
 
+// A Linux desktop only learns that a release exists: its notes, and where to fetch the package
+// when the manifest names one; nothing to download or install from the banner.
+TEST_F(UpdateCardTest, AnnouncedReleaseOffersNoInstall) {
+  struct Case {
+    const char* name;
+    QString url;
+    int width;
+  };
+  const Case cases[] = {
+      {"with a package address", u"https://api.plivan.app/indir/plivan_2.1.0_amd64.deb"_s, 800},
+      {"without an address", {}, 800},
+      {"narrow", u"https://api.plivan.app/indir/plivan_2.1.0_amd64.deb"_s, 420},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateInfo info = release({u"Daha hızlı içe aktarma"_s});
+    info.delivery = UpdateDelivery::announce;
+    info.artifact = {c.url, {}};
+    makeCard(info, c.width);
+    const QStringList texts = visibleTexts(card_);
+    for (const QString& expected :
+         {u"Yeni Sürüm Hazır: v2.1.0"_s, u"Derleme #42 • Paket yöneticinizle güncelleyin"_s,
+          u"• Daha hızlı içe aktarma"_s}) {
+      EXPECT_TRUE(texts.contains(expected))
+          << expected.toStdString() << " in " << texts.join(u'|').toStdString();
+    }
+    EXPECT_FALSE(texts.contains(u"Derleme #42 • Tek dokunuşla güncelleme"_s));
+    EXPECT_EQ(texts.contains(u"İndirme adresi: "_s + c.url), !c.url.isEmpty())
+        << texts.join(u'|').toStdString();
+    EXPECT_EQ(buttonTexts(card_).join(u'|').toStdString(), "Sonra (24 saat sessiz)");
+
+    laterCalls_ = 0;
+    QTest::mouseClick(buttonNamed(card_, u"Sonra (24 saat sessiz)"_s), Qt::LeftButton);
+    EXPECT_EQ(laterCalls_, 1);
+    EXPECT_EQ(manager_.progressState(), UpdateProgressState{}) << "nothing started";
+    delete card_;
+  }
+}
+
 TEST_F(UpdateCardTest, NarrowCardStacksUpdateNowFirst) {
   makeCard(release({}), 420);
   EXPECT_FALSE(card_->notesShown());

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/file_import/shared_file_service.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
+#include "core/update/safe_removal.h"
 #include "core/update/update_info.h"
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_card.h"
@@ -108,7 +109,10 @@ QString ScreenshotTour::samplePath(const QString& name) const {
 }
 
 QStringList ScreenshotTour::run(PlivanApp& window) {
-  if (!QDir().mkpath(directory_) || !QDir().mkpath(QDir(directory_).filePath(QStringLiteral(".ornekler")))) {
+  // A ".ornekler" already there may be a link to someone's folder: it is removed as a link, so the
+  // samples are written to (and later deleted from) a folder of this run's own.
+  const QString samples = QDir(directory_).filePath(QStringLiteral(".ornekler"));
+  if (!QDir().mkpath(directory_) || !removeTreeWithoutFollowingLinks(samples) || !QDir().mkdir(samples)) {
     throw StateError(QStringLiteral("Ekran görüntüsü klasörü oluşturulamadı: %1").arg(directory_));
   }
   written_.clear();
@@ -124,7 +128,7 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
     proposal(*calculator);
   }
   banners(window);
-  QDir(QDir(directory_).filePath(QStringLiteral(".ornekler"))).removeRecursively();
+  removeTreeWithoutFollowingLinks(samples);
   return written_;
 }
 
