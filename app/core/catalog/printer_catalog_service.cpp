@@ -86,6 +86,8 @@ class ItemReader {
     item.gucTuru = optionalText("guc_turu").value_or(QStringLiteral("bilinmiyor"));
     item.dogrulama = optionalText("dogrulama").value_or(QStringLiteral("dogrulanamadi"));
     item.onerilenOrtalamaGucW = optionalNumber("onerilen_ortalama_guc_w");
+    item.gucKaynakAdresi = optionalText("guc_kaynak_adresi");
+    item.ortalamaGucKaynakAdresi = optionalText("ortalama_guc_kaynak_adresi");
     item.kaynakAdresi = text("kaynak_adresi");
     item.kaynakTarihi = text("kaynak_tarihi");
     return item;

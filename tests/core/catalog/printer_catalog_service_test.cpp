@@ -72,6 +72,10 @@ TEST(PrinterCatalogServiceTest, ValidationMessages) {
       {"nozzle not number",
        catalog({item("a", "M", "X").replace(QStringLiteral("0.4"), QStringLiteral("\"0.4\""))}),
        "Katalogdaki 1. yazicinin 'varsayilan_nozul_mm' alani sayi olmalidir"},
+      {"power source not text", catalog({item("a", "M", "X", R"(, "guc_kaynak_adresi": 5)")}),
+       "Katalogdaki 1. yazicinin 'guc_kaynak_adresi' alani metin olmalidir"},
+      {"average source not text", catalog({item("a", "M", "X", R"(, "ortalama_guc_kaynak_adresi": [])")}),
+       "Katalogdaki 1. yazicinin 'ortalama_guc_kaynak_adresi' alani metin olmalidir"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +105,91 @@ TEST(PrinterCatalogServiceTest, ReadsItemsWithDefaultsAndSkipsNonObjects) {
   EXPECT_FALSE(second.seri);
   EXPECT_FALSE(second.maksimumGucW);
   EXPECT_EQ(service.loadFromJsonString(QStringLiteral("{\"sema_surumu\": 1}")).size(), 0u);
+}
+
+TEST(PrinterCatalogServiceTest, ReadsThePowerSourcesAndTheirKind) {
+  PrinterCatalogService service{QString()};
+  const auto data = service.loadFromJsonString(catalog({
+      item("sv08", "Sovol", "SV08",
+           R"(, "maksimum_guc_w": 1200, "guc_turu": "nominal", "dogrulama": "uretici",
+           "guc_kaynak_adresi": "https://example.org/etiket.pdf")"),
+      item("p1s", "Bambu Lab", "P1S", R"(, "dogrulama": "kullanici_olcumu", "onerilen_ortalama_guc_w": 130,
+           "ortalama_guc_kaynak_adresi": "https://example.org/olcum")"),
+      item("mk3", "Prusa Research", "MK3S+", R"(, "maksimum_guc_w": 240, "guc_turu": "guc_kaynagi",
+           "dogrulama": "ucuncu_taraf", "onerilen_ortalama_guc_w": 80, "guc_kaynak_adresi": "https://example.org/a",
+           "ortalama_guc_kaynak_adresi": "https://example.org/c")"),
+      item("odd", "M", "Y", R"(, "dogrulama": "Uretici", "guc_kaynak_adresi": null)"),
+  }));
+  struct Case {
+    const char* id;
+    PowerSource source;
+    std::optional<QString> maximumSource;
+    std::optional<QString> averageSource;
+  } cases[] = {
+      {"sv08", PowerSource::maker, QStringLiteral("https://example.org/etiket.pdf"), std::nullopt},
+      {"p1s", PowerSource::userMeasurement, std::nullopt, QStringLiteral("https://example.org/olcum")},
+      {"mk3", PowerSource::thirdParty, QStringLiteral("https://example.org/a"),
+       QStringLiteral("https://example.org/c")},
+      // The kind is matched as written; anything unknown is not vouched for.
+      {"odd", PowerSource::unverified, std::nullopt, std::nullopt},
+  };
+  ASSERT_EQ(data.size(), std::size(cases));
+  for (size_t i = 0; i < data.size(); ++i) {
+    const PrinterCatalogItem& printer = data.yazicilar()[i];
+    SCOPED_TRACE(cases[i].id);
+    EXPECT_EQ(printer.id, QString::fromUtf8(cases[i].id));
+    EXPECT_EQ(printer.powerSource(), cases[i].source);
+    EXPECT_EQ(printer.gucKaynakAdresi, cases[i].maximumSource);
+    EXPECT_EQ(printer.ortalamaGucKaynakAdresi, cases[i].averageSource);
+  }
+  EXPECT_EQ(data.yazicilar()[1].onerilenOrtalamaGucW, 130.0);
+  EXPECT_FALSE(data.yazicilar()[1].maksimumGucW);
+  EXPECT_EQ(data.yazicilar()[1].gucTuru, QStringLiteral("bilinmiyor"));
+}
+
+TEST(PrinterCatalogServiceTest, ReadsACatalogWrittenBeforeThePowerSources) {
+  // The shipped CR-10S row as it stood before the power figures carried their own sources.
+  const QString older = QString::fromUtf8(R"({
+    "sema_surumu": 1,
+    "guncelleme_tarihi": "2026-12-15",
+    "yazicilar": [
+      {
+        "id": "creality-cr-10s",
+        "marka": "Creality",
+        "model": "CR-10S",
+        "seri": "CR-10",
+        "tip": "Bed Slinger",
+        "yapi_hacmi": {"x": 300, "y": 300, "z": 400},
+        "varsayilan_nozul_mm": 0.4,
+        "maksimum_guc_w": 360,
+        "guc_turu": "guc_kaynagi",
+        "dogrulama": "ucuncu_taraf",
+        "kaynak_adresi": "https://github.com/prusa3d/PrusaSlicer/blob/master/resources/profiles/Creality.ini",
+        "kaynak_tarihi": "2026-12"
+      },
+      {
+        "id": "bambu-lab-p1s",
+        "marka": "Bambu Lab",
+        "model": "P1S",
+        "tip": "CoreXY",
+        "yapi_hacmi": {"x": 256, "y": 256, "z": 250},
+        "varsayilan_nozul_mm": 0.4,
+        "kaynak_adresi": "https://example.org/p1s",
+        "kaynak_tarihi": "2026-12"
+      }
+    ]
+  })");
+  PrinterCatalogService service{QString()};
+  const auto data = service.loadFromJsonString(older);
+  ASSERT_EQ(data.size(), 2u);
+  const PrinterCatalogItem& cr10s = data.yazicilar()[0];
+  EXPECT_EQ(cr10s.maksimumGucW, 360.0);
+  EXPECT_EQ(cr10s.powerSource(), PowerSource::thirdParty);
+  EXPECT_FALSE(cr10s.gucKaynakAdresi);
+  EXPECT_FALSE(cr10s.ortalamaGucKaynakAdresi);
+  const PrinterCatalogItem& p1s = data.yazicilar()[1];
+  EXPECT_EQ(p1s.powerSource(), PowerSource::unverified);
+  EXPECT_FALSE(p1s.gucKaynakAdresi || p1s.ortalamaGucKaynakAdresi || p1s.onerilenOrtalamaGucW);
 }
 
 TEST(PrinterCatalogServiceTest, BuildVolumeDescriptionAndEquality) {

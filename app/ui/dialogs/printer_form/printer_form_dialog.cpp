@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QProgressBar>
@@ -48,6 +49,46 @@ QString plainDecimal(double value) {
 
 bool hasRecommendedPower(const PrinterCatalogItem& item) {
   return item.onerilenOrtalamaGucW && *item.onerilenOrtalamaGucW > 0;
+}
+
+// The line under the power field: what the catalog's figure is (the average the field takes, or
+// else a maximum that must not be typed as an average) and how far its source can be trusted.
+QString powerSourceText(const PrinterCatalogItem& item) {
+  QString figure;
+  if (hasRecommendedPower(item)) {
+    figure = fixed(*item.onerilenOrtalamaGucW, 0) + QStringLiteral(" W: ortalama tüketim");
+  } else if (item.maksimumGucW && *item.maksimumGucW > 0) {
+    QString kind = QStringLiteral("güç kaynağının etiket değeri");
+    if (item.gucTuru == QLatin1String("nominal")) kind = QStringLiteral("yazıcının anma gücü");
+    if (item.gucTuru == QLatin1String("bilinmiyor")) kind = QStringLiteral("azami güç, türü bilinmiyor");
+    figure =
+        fixed(*item.maksimumGucW, 0) + QStringLiteral(" W: ") + kind + QStringLiteral(", ortalama değil");
+  } else {
+    return {};
+  }
+  QString source;
+  switch (item.powerSource()) {
+    case PowerSource::maker:
+      source = QStringLiteral("üreticinin kendi belgesi, güvenilir");
+      break;
+    case PowerSource::thirdParty:
+      source = QStringLiteral("üçüncü taraf kaynağı, üretici doğrulamadı");
+      break;
+    case PowerSource::userMeasurement:
+      source = QStringLiteral("tek bir kullanıcının ölçümü, kaba bir değer");
+      break;
+    case PowerSource::unverified:
+      source = QStringLiteral("kaynağı doğrulanamadı");
+      break;
+  }
+  return QStringLiteral("Katalogdaki ") + figure + QStringLiteral("; ") + source + QLatin1Char('.');
+}
+
+// The address the described figure was taken from, if the catalog names one.
+QString powerSourceAddress(const PrinterCatalogItem& item) {
+  const std::optional<QString>& address =
+      hasRecommendedPower(item) ? item.ortalamaGucKaynakAdresi : item.gucKaynakAdresi;
+  return address ? QStringLiteral("Kaynak: ") + *address : QString();
 }
 
 PlivanTextField::Options options(const QString& hint, const QString& suffix = {}, bool numeric = false,
@@ -240,7 +281,23 @@ void PrinterFormDialog::buildFields() {
   bodyLayout()->addWidget(name_);
   bodyLayout()->addWidget(brand_);
   bodyLayout()->addWidget(volume_);
-  bodyLayout()->addWidget(pair(power_, nozzle_));
+  // Under the power field, beside its note: what the catalog figure is and who stands behind it.
+  powerSource_ = new QLabel(this);
+  powerSource_->setProperty("role", QStringLiteral("help"));
+  powerSource_->setWordWrap(true);
+  powerSource_->hide();
+  auto* powerRow = new QWidget(this);
+  auto* powerRowLayout = new QHBoxLayout(powerRow);
+  powerRowLayout->setContentsMargins(0, 0, 0, 0);
+  powerRowLayout->setSpacing(12);
+  auto* powerCell = new QVBoxLayout();
+  powerCell->setSpacing(4);
+  powerCell->addWidget(power_);
+  powerCell->addWidget(powerSource_);
+  powerCell->addStretch(1);
+  powerRowLayout->addLayout(powerCell, 1);
+  powerRowLayout->addWidget(nozzle_, 1, Qt::AlignTop);
+  bodyLayout()->addWidget(powerRow);
   bodyLayout()->addWidget(pair(price_, lifespan_));
   bodyLayout()->addWidget(depreciation_);
   bodyLayout()->addWidget(pair(maintenance_, workingHours_));
@@ -347,6 +404,11 @@ void PrinterFormDialog::selectItem(const PrinterCatalogItem& item) {
     power_->setHint(kOwnMeasurement);
     setPowerNote({});
   }
+  const QString sureness = powerSourceText(item);
+  powerSource_->setText(sureness);
+  powerSource_->setToolTip(sureness.isEmpty() ? QString() : powerSourceAddress(item));
+  powerSource_->setVisible(!sureness.isEmpty());
+  power_->lineEdit()->setAccessibleDescription(sureness);
   refreshCatalogArea();
 }
 
@@ -374,7 +436,7 @@ QStringList PrinterFormDialog::previewLines() const {
                    (item.gucTuru == QStringLiteral("nominal") ? QStringLiteral("nominal")
                                                               : QStringLiteral("güç kaynağı")) +
                    QLatin1Char(')');
-    if (item.dogrulama == QStringLiteral("ucuncu_taraf")) line += QStringLiteral(" • üçüncü taraf kaynağı");
+    if (item.isFromOutsideMaker()) line += QStringLiteral(" • üçüncü taraf kaynağı");
     lines << line;
   }
   lines << (hasRecommendedPower(item)

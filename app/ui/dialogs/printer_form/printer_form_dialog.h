@@ -74,6 +74,8 @@ class PrinterFormDialog : public PlivanDialog {
   QStringList previewLines() const;
   // The power field's note (shown under it), empty when there is none.
   QString powerNote() const;
+  // Below the note: what the selected model's catalog figure is and how far it can be trusted.
+  QLabel* powerSourceLabel() const { return powerSource_; }
 
   // The printer "Kaydet" would hand to the save action, or nothing while the name is blank.
   std::optional<PrinterEntity> buildPrinter() const;
@@ -122,6 +124,7 @@ class PrinterFormDialog : public PlivanDialog {
   PlivanTextField* brand_ = nullptr;
   PlivanTextField* volume_ = nullptr;
   PlivanTextField* power_ = nullptr;
+  QLabel* powerSource_ = nullptr;
   PlivanTextField* nozzle_ = nullptr;
   PlivanTextField* price_ = nullptr;
   PlivanTextField* lifespan_ = nullptr;

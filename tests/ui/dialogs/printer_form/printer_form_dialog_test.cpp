@@ -257,6 +257,144 @@ TEST_F(PrinterFormDialogTest, EditingStartsByHandAndKeepsTheVolumeNoteOnce) {
             QStringLiteral("Raf 2 • Yapı Hacmi: 250 × 210 × 220 mm • Yapı Hacmi: 300 × 300 × 300 mm"));
 }
 
+// One printer per kind of source and kind of figure, as the power source line words them.
+const char* const kPowerCatalog = R"({
+  "sema_surumu": 1,
+  "yazicilar": [
+    {"id": "maker-nominal", "marka": "Sovol", "model": "SV08", "tip": "CoreXY",
+     "yapi_hacmi": {"x": 350, "y": 350, "z": 345}, "varsayilan_nozul_mm": 0.4,
+     "maksimum_guc_w": 1200, "guc_turu": "nominal", "dogrulama": "uretici",
+     "guc_kaynak_adresi": "https://example.org/etiket.pdf",
+     "kaynak_adresi": "https://example.org/sv08", "kaynak_tarihi": "2026-12"},
+    {"id": "third-psu", "marka": "Creality", "model": "CR-10S", "tip": "Bed Slinger",
+     "yapi_hacmi": {"x": 300, "y": 300, "z": 400}, "varsayilan_nozul_mm": 0.4,
+     "maksimum_guc_w": 360, "guc_turu": "guc_kaynagi", "dogrulama": "ucuncu_taraf",
+     "kaynak_adresi": "https://example.org/cr10s", "kaynak_tarihi": "2026-12"},
+    {"id": "user-average", "marka": "Bambu Lab", "model": "P1S", "tip": "CoreXY",
+     "yapi_hacmi": {"x": 256, "y": 256, "z": 250}, "varsayilan_nozul_mm": 0.4,
+     "dogrulama": "kullanici_olcumu", "onerilen_ortalama_guc_w": 130,
+     "ortalama_guc_kaynak_adresi": "https://example.org/olcum",
+     "kaynak_adresi": "https://example.org/p1s", "kaynak_tarihi": "2026-12"},
+    {"id": "user-psu", "marka": "Elegoo", "model": "Neptune 4 Pro", "tip": "Bed Slinger",
+     "yapi_hacmi": {"x": 230, "y": 230, "z": 265}, "varsayilan_nozul_mm": 0.4,
+     "maksimum_guc_w": 400, "guc_turu": "guc_kaynagi", "dogrulama": "kullanici_olcumu",
+     "kaynak_adresi": "https://example.org/n4p", "kaynak_tarihi": "2026-12"},
+    {"id": "third-both", "marka": "Prusa Research", "model": "MK3S+", "tip": "Bed Slinger",
+     "yapi_hacmi": {"x": 250, "y": 210, "z": 210}, "varsayilan_nozul_mm": 0.4,
+     "maksimum_guc_w": 240, "guc_turu": "guc_kaynagi", "dogrulama": "ucuncu_taraf",
+     "onerilen_ortalama_guc_w": 80, "guc_kaynak_adresi": "https://example.org/a",
+     "ortalama_guc_kaynak_adresi": "https://example.org/c",
+     "kaynak_adresi": "https://example.org/mk3", "kaynak_tarihi": "2026-12"},
+    {"id": "maker-average", "marka": "Prusa Research", "model": "MK4", "tip": "Bed Slinger",
+     "yapi_hacmi": {"x": 250, "y": 210, "z": 220}, "varsayilan_nozul_mm": 0.4,
+     "dogrulama": "uretici", "onerilen_ortalama_guc_w": 95.6,
+     "kaynak_adresi": "https://example.org/mk4", "kaynak_tarihi": "2026-12"},
+    {"id": "unverified-nominal", "marka": "Creality", "model": "K1", "tip": "CoreXY",
+     "yapi_hacmi": {"x": 220, "y": 220, "z": 250}, "varsayilan_nozul_mm": 0.4,
+     "maksimum_guc_w": 350, "guc_turu": "nominal",
+     "kaynak_adresi": "https://example.org/k1", "kaynak_tarihi": "2026-12"},
+    {"id": "unknown-kind", "marka": "Sovol", "model": "SV06 Plus", "tip": "Bed Slinger",
+     "yapi_hacmi": {"x": 300, "y": 300, "z": 340}, "varsayilan_nozul_mm": 0.4,
+     "maksimum_guc_w": 500, "dogrulama": "ucuncu_taraf",
+     "kaynak_adresi": "https://example.org/sv06p", "kaynak_tarihi": "2026-12"},
+    {"id": "unknown-source", "marka": "Anycubic", "model": "Kobra 2", "tip": "Bed Slinger",
+     "yapi_hacmi": {"x": 220, "y": 220, "z": 250}, "varsayilan_nozul_mm": 0.4,
+     "dogrulama": "forum", "onerilen_ortalama_guc_w": 100,
+     "kaynak_adresi": "https://example.org/kobra2", "kaynak_tarihi": "2026-12"},
+    {"id": "zero-average", "marka": "Elegoo", "model": "Centauri Carbon", "tip": "CoreXY",
+     "yapi_hacmi": {"x": 257, "y": 257, "z": 257}, "varsayilan_nozul_mm": 0.4,
+     "maksimum_guc_w": 1100, "guc_turu": "nominal", "dogrulama": "ucuncu_taraf",
+     "onerilen_ortalama_guc_w": 0,
+     "kaynak_adresi": "https://example.org/cc", "kaynak_tarihi": "2026-12"},
+    {"id": "no-figure", "marka": "Voron", "model": "V0", "tip": "CoreXY",
+     "yapi_hacmi": {"x": 120, "y": 120, "z": 120}, "varsayilan_nozul_mm": 0.4,
+     "dogrulama": "uretici",
+     "kaynak_adresi": "https://example.org/v0", "kaynak_tarihi": "2026-12"}
+  ]
+})";
+
+TEST_F(PrinterFormDialogTest, PowerSourceLineSaysHowSureTheFigureIs) {
+  struct Case {
+    const char* id;
+    const char* line;     // empty: no line under the power field
+    const char* source;   // the line's tooltip
+    const char* maximum;  // the preview's maximum power line, empty when there is none
+  } cases[] = {
+      {"maker-nominal",
+       "Katalogdaki 1200 W: yazıcının anma gücü, ortalama değil; üreticinin kendi belgesi, güvenilir.",
+       "Kaynak: https://example.org/etiket.pdf", "Azami güç (anma): 1200 W (nominal)"},
+      {"third-psu",
+       "Katalogdaki 360 W: güç kaynağının etiket değeri, ortalama değil; üçüncü taraf kaynağı, üretici "
+       "doğrulamadı.",
+       "", "Azami güç (anma): 360 W (güç kaynağı) • üçüncü taraf kaynağı"},
+      {"user-average", "Katalogdaki 130 W: ortalama tüketim; tek bir kullanıcının ölçümü, kaba bir değer.",
+       "Kaynak: https://example.org/olcum", ""},
+      // One user's reading comes from outside the maker as well.
+      {"user-psu",
+       "Katalogdaki 400 W: güç kaynağının etiket değeri, ortalama değil; tek bir kullanıcının ölçümü, kaba "
+       "bir değer.",
+       "", "Azami güç (anma): 400 W (güç kaynağı) • üçüncü taraf kaynağı"},
+      // The field takes the average, so the line speaks of the average and its source.
+      {"third-both", "Katalogdaki 80 W: ortalama tüketim; üçüncü taraf kaynağı, üretici doğrulamadı.",
+       "Kaynak: https://example.org/c", "Azami güç (anma): 240 W (güç kaynağı) • üçüncü taraf kaynağı"},
+      {"maker-average", "Katalogdaki 96 W: ortalama tüketim; üreticinin kendi belgesi, güvenilir.", "", ""},
+      {"unverified-nominal", "Katalogdaki 350 W: yazıcının anma gücü, ortalama değil; kaynağı doğrulanamadı.",
+       "", "Azami güç (anma): 350 W (nominal)"},
+      {"unknown-kind",
+       "Katalogdaki 500 W: azami güç, türü bilinmiyor, ortalama değil; üçüncü taraf kaynağı, üretici "
+       "doğrulamadı.",
+       "", "Azami güç (anma): 500 W (güç kaynağı) • üçüncü taraf kaynağı"},
+      {"unknown-source", "Katalogdaki 100 W: ortalama tüketim; kaynağı doğrulanamadı.", "", ""},
+      {"zero-average",
+       "Katalogdaki 1100 W: yazıcının anma gücü, ortalama değil; üçüncü taraf kaynağı, üretici "
+       "doğrulamadı.",
+       "", "Azami güç (anma): 1100 W (nominal) • üçüncü taraf kaynağı"},
+      {"no-figure", "", "", ""},
+  };
+  PrinterCatalogService& service = catalog(kPowerCatalog);
+  auto dialog = open(std::nullopt, service);
+  ASSERT_EQ(service.ara(QString()).size(), std::size(cases));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    for (const PrinterCatalogItem& item : service.ara(QString())) {
+      if (item.id == QString::fromUtf8(c.id)) dialog->selectItem(item);
+    }
+    ASSERT_EQ(dialog->selectedItem()->id, QString::fromUtf8(c.id));
+    const QString line = QString::fromUtf8(c.line);
+    EXPECT_EQ(dialog->powerSourceLabel()->text(), line);
+    EXPECT_EQ(dialog->powerSourceLabel()->isVisible(), !line.isEmpty());
+    EXPECT_EQ(dialog->powerSourceLabel()->toolTip(), QString::fromUtf8(c.source));
+    EXPECT_EQ(dialog->powerField()->lineEdit()->accessibleDescription(), line);
+    // The note under the field keeps its own words.
+    const bool average = dialog->selectedItem()->onerilenOrtalamaGucW.value_or(0) > 0;
+    EXPECT_EQ(dialog->powerNote(), average ? QStringLiteral("yaklaşık, tek kaynaktan")
+                                           : QStringLiteral("Kendi ölçümünüzle girin"));
+    const QStringList preview = dialog->previewLines();
+    const QString maximum = QString::fromUtf8(c.maximum);
+    EXPECT_EQ(preview.size(), maximum.isEmpty() ? 3 : 4);
+    if (!maximum.isEmpty() && preview.size() == 4) {
+      EXPECT_EQ(preview[1], maximum);
+    }
+  }
+
+  // The line stays with the figure it explains when the user switches to typing by hand.
+  dialog->selectItem(service.ara(QStringLiteral("p1s")).front());
+  QTest::mouseClick(dialog->customModeButton(), Qt::LeftButton);
+  EXPECT_TRUE(dialog->powerSourceLabel()->isVisible());
+  type(dialog->powerField(), QStringLiteral("145"));
+  EXPECT_EQ(
+      dialog->powerSourceLabel()->text(),
+      QStringLiteral("Katalogdaki 130 W: ortalama tüketim; tek bir kullanıcının ölçümü, kaba bir değer."));
+
+  // Editing an existing printer shows no catalog line.
+  PrinterEntity printer;
+  printer.id = QStringLiteral("1");
+  printer.name = QStringLiteral("Eski");
+  auto editing = open(printer, service);
+  EXPECT_FALSE(editing->powerSourceLabel()->isVisible());
+  EXPECT_TRUE(editing->powerSourceLabel()->text().isEmpty());
+}
+
 TEST_F(PrinterFormDialogTest, BrokenCatalogFallsBackToManualEntry) {
   const char* const broken[] = {"{ bozuk", R"({"sema_surumu": 2, "yazicilar": []})"};
   for (const char* text : broken) {
@@ -279,6 +417,20 @@ TEST_F(PrinterFormDialogTest, TheShippedCatalogLoadsWithRealPrinters) {
   EXPECT_GE(dialog->brandList()->count(), 5);
   choose(*dialog, QStringLiteral("Bambu Lab"), QStringLiteral("A1 mini"));
   EXPECT_EQ(dialog->volumeField()->text(), QStringLiteral("180 × 180 × 180 mm"));
+  EXPECT_FALSE(dialog->powerSourceLabel()->isVisible());
+
+  // A figure gathered from a user's measurement fills the field and says so.
+  choose(*dialog, QStringLiteral("Bambu Lab"), QStringLiteral("P1S"));
+  EXPECT_EQ(dialog->powerField()->text(), QStringLiteral("130"));
+  EXPECT_EQ(
+      dialog->powerSourceLabel()->text(),
+      QStringLiteral("Katalogdaki 130 W: ortalama tüketim; tek bir kullanıcının ölçümü, kaba bir değer."));
+  choose(*dialog, QStringLiteral("Sovol"), QStringLiteral("SV08"));
+  EXPECT_EQ(dialog->powerField()->text(), QString());
+  EXPECT_EQ(
+      dialog->powerSourceLabel()->text(),
+      QStringLiteral("Katalogdaki 1200 W: yazıcının anma gücü, ortalama değil; üreticinin kendi belgesi, "
+                     "güvenilir."));
 }
 
 }  // namespace
