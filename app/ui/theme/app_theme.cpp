@@ -1,6 +1,7 @@
 #include "ui/theme/app_theme.h"
 
 #include "ui/ui_logging.h"
+#include "ui/widgets/wheel_guard.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -126,6 +127,10 @@ QPushButton[kind="danger"]:hover { background: #FEF2F2; }
 QPushButton[kind]:disabled { color: #9AA5B1; border-color: %BORDER%; }
 QPushButton[kind="primary"]:disabled { color: white; }
 QPushButton[kind]:focus { outline: none; }
+QPushButton[kind][unavailable="true"], QPushButton[kind][unavailable="true"]:hover {
+  background: white; color: #9AA5B1; border-color: %BORDER%; }
+QPushButton[kind="primary"][unavailable="true"], QPushButton[kind="primary"][unavailable="true"]:hover {
+  background: #9FC7C3; border-color: #9FC7C3; color: white; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
@@ -177,6 +182,7 @@ void AppTheme::lightTheme(QApplication& app) {
   app.setPalette(palette);
   app.setFont(bodyFont(14));
   app.setStyleSheet(styleSheet());
+  WheelGuard::install(app);
 }
 
 }  // namespace plivan

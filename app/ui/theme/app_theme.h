@@ -37,7 +37,8 @@ class AppTheme {
   // Registers the embedded fonts once; true when all of them loaded.
   static bool loadFonts();
   static QString styleSheet();
-  // Fonts, palette, default font and style sheet for the whole application.
+  // Fonts, palette, default font and style sheet for the whole application, and the behaviour its
+  // controls share (value controls take the mouse wheel only with the keyboard focus).
   static void lightTheme(QApplication& app);
 };
 

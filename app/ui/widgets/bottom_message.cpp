@@ -3,7 +3,7 @@
 #include "ui/theme/app_theme.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
@@ -15,6 +15,13 @@ namespace {
 const char* const kObjectName = "plivanBottomMessage";
 constexpr int kBottomGap = 24;
 constexpr int kMaxWidth = 560;
+constexpr int kRadius = 10;
+// The soft shadow is drawn inside the message's own rectangle, in this margin around the box. A
+// graphics effect would draw it outside, where nothing repaints it once the message has gone.
+constexpr int kShadowSide = 8;
+constexpr int kShadowTop = 4;
+constexpr int kShadowBottom = 12;
+constexpr int kShadowOffset = 3;
 }  // namespace
 
 BottomMessage::BottomMessage(QWidget* window, const QString& text, Kind kind)
@@ -23,16 +30,31 @@ BottomMessage::BottomMessage(QWidget* window, const QString& text, Kind kind)
   setWordWrap(true);
   setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  setStyleSheet(
-      QStringLiteral("QLabel#%1 { background: %2; color: white; border-radius: 10px; padding: 12px 18px;"
-                     " font-size: 14px; font-weight: 600; }")
-          .arg(QLatin1String(kObjectName), colorFor(kind).name()));
-  auto* shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setBlurRadius(18);
-  shadow->setOffset(0, 4);
-  shadow->setColor(QColor(0, 0, 0, 60));
-  setGraphicsEffect(shadow);
+  setContentsMargins(kShadowSide, kShadowTop, kShadowSide, kShadowBottom);
+  setStyleSheet(QStringLiteral("QLabel#%1 { background: transparent; color: white; padding: 12px 18px;"
+                               " font-size: 14px; font-weight: 600; }")
+                    .arg(QLatin1String(kObjectName)));
   window->installEventFilter(this);
+}
+
+void BottomMessage::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF box =
+        QRectF(rect()).marginsRemoved(QMarginsF(kShadowSide, kShadowTop, kShadowSide, kShadowBottom));
+    // Faint rings laid over each other darken towards the box: a soft shadow below it.
+    painter.setBrush(QColor(0, 0, 0, 7));
+    for (int ring = kShadowSide; ring >= 1; --ring) {
+      const qreal grow = ring;
+      painter.drawRoundedRect(box.translated(0, kShadowOffset).adjusted(-grow, -grow / 2, grow, grow),
+                              kRadius + grow, kRadius + grow);
+    }
+    painter.setBrush(colorFor(kind_));
+    painter.drawRoundedRect(box, kRadius, kRadius);
+  }
+  QLabel::paintEvent(event);
 }
 
 QColor BottomMessage::colorFor(Kind kind) {
@@ -83,10 +105,10 @@ BottomMessage* BottomMessage::showWarning(QWidget* anyWidget, const QString& tex
 
 void BottomMessage::place() {
   QWidget* window = parentWidget();
-  const int width = std::min(kMaxWidth, window->width() - 32);
+  const int width = std::min(kMaxWidth, window->width() - 32) + 2 * kShadowSide;
   setFixedWidth(std::max(120, width));
   adjustSize();
-  move((window->width() - this->width()) / 2, window->height() - height() - kBottomGap);
+  move((window->width() - this->width()) / 2, window->height() - height() + kShadowBottom - kBottomGap);
 }
 
 bool BottomMessage::eventFilter(QObject* watched, QEvent* event) {

@@ -27,6 +27,7 @@ class BottomMessage : public QLabel {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   BottomMessage(QWidget* window, const QString& text, Kind kind);

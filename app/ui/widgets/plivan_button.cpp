@@ -79,8 +79,21 @@ void PlivanButton::setBusy(bool busy) {
   } else {
     spinnerTimer_.stop();
   }
-  setCursor(busy_ ? Qt::BusyCursor : Qt::PointingHandCursor);
+  setCursor(busy_ ? Qt::BusyCursor : isUnavailable() ? Qt::ArrowCursor : Qt::PointingHandCursor);
   refreshIcon();
+}
+
+void PlivanButton::setUnavailable(const QString& reason) {
+  if (unavailableReason_ == reason) return;
+  unavailableReason_ = reason;
+  setProperty("unavailable", isUnavailable());
+  setToolTip(reason);
+  setAccessibleDescription(reason);
+  setCursor(busy_ ? Qt::BusyCursor : isUnavailable() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  style()->unpolish(this);
+  style()->polish(this);
+  refreshIcon();
+  update();
 }
 
 void PlivanButton::setAction(std::function<void()> action) {
@@ -88,7 +101,8 @@ void PlivanButton::setAction(std::function<void()> action) {
 }
 
 QColor PlivanButton::labelColor() const {
-  if (!isEnabled()) return type_ == PlivanButtonType::primary ? QColor(Qt::white) : QColor(0x9A, 0xA5, 0xB1);
+  if (!isEnabled() || isUnavailable())
+    return type_ == PlivanButtonType::primary ? QColor(Qt::white) : QColor(0x9A, 0xA5, 0xB1);
   switch (type_) {
     case PlivanButtonType::primary:
       return Qt::white;

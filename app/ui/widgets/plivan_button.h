@@ -30,6 +30,10 @@ class PlivanButton : public QPushButton {
   bool isFullWidth() const { return fullWidth_; }
   void setBusy(bool busy);
   bool isBusy() const { return busy_; }
+  // Drawn as disabled while its action cannot be done, yet still pressable so that a press can
+  // say why; `reason` becomes the tooltip and the accessible description. Empty: available.
+  void setUnavailable(const QString& reason);
+  bool isUnavailable() const { return !unavailableReason_.isEmpty(); }
   // Runs on every accepted press; a busy button does not run it.
   void setAction(std::function<void()> action);
 
@@ -54,6 +58,7 @@ class PlivanButton : public QPushButton {
   QIcon standardIcon_;
   bool fullWidth_ = false;
   bool busy_ = false;
+  QString unavailableReason_;
   int spinnerAngle_ = 0;
   QTimer spinnerTimer_;
   std::function<void()> action_;

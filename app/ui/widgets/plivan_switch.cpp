@@ -75,11 +75,13 @@ void PlivanSwitch::setValue(bool value) {
 void PlivanSwitch::setTitle(const QString& title) {
   title_->setText(title);
   title_->setVisible(!title.isEmpty());
+  track_->setAccessibleName(title);
 }
 
 void PlivanSwitch::setSubtitle(const QString& subtitle) {
   subtitle_->setText(subtitle);
   subtitle_->setVisible(!subtitle.isEmpty());
+  track_->setAccessibleDescription(subtitle);
 }
 
 void PlivanSwitch::mouseReleaseEvent(QMouseEvent* event) {

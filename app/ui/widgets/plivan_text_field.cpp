@@ -75,7 +75,10 @@ void PlivanTextField::build(const QString& label, const QString& text) {
     row->addWidget(multi_, 1);
     connect(multi_, &QPlainTextEdit::textChanged, this, [this] { emit changed(multi_->toPlainText()); });
   }
-  label_->setBuddy(line_ != nullptr ? static_cast<QWidget*>(line_) : multi_);
+  QWidget* editor = line_ != nullptr ? static_cast<QWidget*>(line_) : multi_;
+  label_->setBuddy(editor);
+  // The label sits outside the box, so screen readers are told the name directly.
+  editor->setAccessibleName(label);
   suffix_ = new QLabel(box_);
   suffix_->setProperty("role", QStringLiteral("suffix"));
   row->addWidget(suffix_, 0, Qt::AlignVCenter);
@@ -134,6 +137,7 @@ void PlivanTextField::setText(const QString& text) {
 void PlivanTextField::setLabel(const QString& label) {
   label_->setText(label);
   label_->setVisible(!label.isEmpty());
+  (line_ != nullptr ? static_cast<QWidget*>(line_) : multi_)->setAccessibleName(label);
 }
 
 void PlivanTextField::setHint(const QString& hint) {

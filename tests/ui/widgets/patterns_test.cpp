@@ -2,7 +2,9 @@
 #include "ui/widgets/plivan_banner.h"
 #include "ui/widgets/plivan_dialog.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -44,6 +46,36 @@ TEST(BottomMessageTest, ShowsReplacesAndDisappears) {
   EXPECT_EQ(second->text(), QStringLiteral("Kaydedildi"));
   EXPECT_EQ(BottomMessage::colorFor(second->kind()).rgb() & 0xFFFFFF, 0x15803Du);
   QTRY_COMPARE_WITH_TIMEOUT(BottomMessage::current(&window), nullptr, 2000);
+}
+
+// The window's own pixels (what the platform shows), not a fresh rendering: a message that goes
+// must leave nothing of itself or its shadow behind.
+TEST(BottomMessageTest, LeavesNoTraceWhenItGoes) {
+  const QColor background(0xF4, 0xF6, 0xF8);
+  QWidget window;
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, background);
+  window.setPalette(palette);
+  window.setAutoFillBackground(true);
+  window.resize(800, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  BottomMessage* message = BottomMessage::showSuccess(&window, QStringLiteral("Kaydedildi"), 200);
+  const QRect around = message->geometry().adjusted(-40, -40, 40, 40) & window.rect();
+  QTest::qWait(50);
+  const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+  ASSERT_NE(shown.pixelColor(message->geometry().center()), background);  // it was drawn
+  QTRY_COMPARE_WITH_TIMEOUT(BottomMessage::current(&window), nullptr, 2000);
+  QTest::qWait(50);
+  const QImage after = window.screen()->grabWindow(window.winId()).toImage();
+  int stale = 0;
+  for (int y = around.top(); y <= around.bottom(); ++y) {
+    for (int x = around.left(); x <= around.right(); ++x) {
+      if (after.pixelColor(x, y) != background) ++stale;
+    }
+  }
+  EXPECT_EQ(stale, 0) << "pixels left in " << around.x() << "," << around.y() << " " << around.width() << "x"
+                      << around.height();
 }
 
 TEST(PlivanDialogTest, NonDismissibleDialogClosesOnlyThroughItsButtons) {

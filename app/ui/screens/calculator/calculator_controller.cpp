@@ -533,8 +533,16 @@ SpoolGrams gramsBySpool(const std::vector<FilamentRowModel>& rows) {
 
 }  // namespace
 
+bool CalculatorController::checkResultUsable() {
+  if (!errorText_.isEmpty()) {
+    notify(CalculatorMessageKind::error, errorText_);
+    return false;
+  }
+  return lastResult_.has_value();
+}
+
 bool CalculatorController::saveJob() {
-  if (!lastResult_ || saving_) return false;
+  if (saving_ || !checkResultUsable()) return false;
   const SpoolGrams grams = gramsBySpool(filamentRows_);
   try {
     if (!grams.empty()) {
@@ -604,7 +612,7 @@ PrintJobEntity CalculatorController::storedJob() {
 }
 
 std::optional<PrintJobEntity> CalculatorController::proposalRecord() const {
-  if (!lastResult_) return std::nullopt;
+  if (!resultMatchesForm()) return std::nullopt;
   const PrinterEntity* printer = selectedPrinter();
   const QString printerName = printer ? printer->name : QStringLiteral("Yazıcı");
   const QString jobName = text(Field::jobName).trimmed();

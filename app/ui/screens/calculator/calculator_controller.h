@@ -109,6 +109,11 @@ class CalculatorController : public QObject {
   const std::optional<CalculationInput>& lastInput() const { return lastInput_; }
   const std::optional<CalculationResult>& lastResult() const { return lastResult_; }
   const QString& errorText() const { return errorText_; }
+  // True while the kept result is the one the form calculates now. During an input error the kept
+  // result is an older one, which the user no longer sees: it is never saved nor quoted.
+  bool resultMatchesForm() const { return lastResult_.has_value() && errorText_.isEmpty(); }
+  // resultMatchesForm(); when the form has an input error it also shows that error as a red message.
+  bool checkResultUsable();
 
   // The one entry for every file source: chosen, dropped, shared or from the folder watch.
   // Reads the file on a worker thread and takes the record on this one.
@@ -126,8 +131,10 @@ class CalculatorController : public QObject {
   // never overdraws silently: it stops.
   void setStockConfirmation(std::function<bool(const QStringList&)> confirm);
   // Stores the current calculation as a print job and books its filament; true when stored.
+  // Nothing is stored while the form has an input error.
   bool saveJob();
-  // The unsaved print-job record a proposal describes; none before a first calculation.
+  // The unsaved print-job record a proposal describes; none before a first calculation and none
+  // while the form has an input error.
   std::optional<PrintJobEntity> proposalRecord() const;
 
   // Price of a material per kilogram as the form writes it.

@@ -31,10 +31,12 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace plivan {
@@ -109,18 +111,21 @@ CalculatorScreen::CalculatorScreen(SqliteDatabase& database, SharedFileService& 
   formScroll_ = scrollArea(formColumn);
   resultScroll_ = scrollArea(resultColumn);
 
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(24, 20, 18, 0);
-  root->setSpacing(16);
-  root->addWidget(buildTopBar());
-  auto* body = new QHBoxLayout;
-  body->setSpacing(18);
-  body->addWidget(formScroll_, 5);
-  body->addWidget(resultScroll_, 4);
-  root->addLayout(body, 1);
+  rootLayout_ = new QVBoxLayout(this);
+  rootLayout_->setContentsMargins(24, 20, 18, 0);
+  rootLayout_->setSpacing(16);
+  // The columns' minimum widths hold only while two columns fit; they never bind the window.
+  rootLayout_->setSizeConstraint(QLayout::SetNoConstraint);
+  rootLayout_->addWidget(buildTopBar());
+  bodyLayout_ = new QHBoxLayout;
+  bodyLayout_->setSpacing(18);
+  bodyLayout_->addWidget(formScroll_, 5);
+  bodyLayout_->addWidget(resultScroll_, 4);
+  rootLayout_->addLayout(bodyLayout_, 1);
 
   overlay_ = new DropOverlay(this);
   connectController();
+  narrowActions_->hide();
   arrange(true);
   refreshResults();
   refreshBusy();
@@ -133,10 +138,10 @@ QWidget* CalculatorScreen::buildTopBar() {
   auto* bar = new QWidget;
   auto* layout = new QHBoxLayout(bar);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* title = new QLabel(QStringLiteral("Maliyet ve Kâr Hesapla"));
-  title->setObjectName(QStringLiteral("screenTitle"));
-  title->setFont(AppTheme::titleFont(24, QFont::ExtraBold));
-  layout->addWidget(title, 1);
+  title_ = new QLabel(QStringLiteral("Maliyet ve Kâr Hesapla"));
+  title_->setObjectName(QStringLiteral("screenTitle"));
+  title_->setFont(AppTheme::titleFont(24, QFont::ExtraBold));
+  layout->addWidget(title_, 1);
 
   wideActions_ = new QWidget;
   auto* wide = new QHBoxLayout(wideActions_);
@@ -162,23 +167,29 @@ QWidget* CalculatorScreen::buildTopBar() {
   narrowActions_ = new QWidget;
   auto* narrow = new QHBoxLayout(narrowActions_);
   narrow->setContentsMargins(0, 0, 0, 0);
-  importIcon_ = iconAction(QStringLiteral("ice-aktar"), QStringLiteral("Dosyadan Al (G-code, 3MF, STL)"),
-                           &CalculatorScreen::chooseFile);
+  importIcon_ = iconAction("importIconButton", QStringLiteral("ice-aktar"),
+                           QStringLiteral("Dosyadan Al (G-code, 3MF, STL)"), &CalculatorScreen::chooseFile);
   narrow->addWidget(importIcon_);
-  narrow->addWidget(iconAction(QStringLiteral("teklif-pdf"), QStringLiteral("Teklif PDF"),
-                               &CalculatorScreen::openProposal));
-  saveIcon_ = iconAction(QStringLiteral("kaydet"), QStringLiteral("Kaydet"), &CalculatorScreen::saveJob);
+  proposalIcon_ = iconAction("proposalIconButton", QStringLiteral("teklif-pdf"), QStringLiteral("Teklif PDF"),
+                             &CalculatorScreen::openProposal);
+  narrow->addWidget(proposalIcon_);
+  saveIcon_ = iconAction("saveIconButton", QStringLiteral("kaydet"), QStringLiteral("Kaydet"),
+                         &CalculatorScreen::saveJob);
   narrow->addWidget(saveIcon_);
   layout->addWidget(narrowActions_);
   return bar;
 }
 
-QToolButton* CalculatorScreen::iconAction(const QString& icon, const QString& tip,
+QToolButton* CalculatorScreen::iconAction(const char* name, const QString& icon, const QString& tip,
                                           void (CalculatorScreen::*slot)()) {
   auto* button = new QToolButton;
+  button->setObjectName(QString::fromUtf8(name));
+  button->setProperty("iconName", icon);
+  button->setProperty("tip", tip);
   button->setIcon(PlivanIcon::icon(icon, 22, AppTheme::primary()));
   button->setIconSize(QSize(22, 22));
   button->setToolTip(tip);
+  button->setAccessibleName(tip);
   button->setAutoRaise(true);
   button->setFixedSize(44, 44);
   connect(button, &QToolButton::clicked, this, slot);
@@ -186,7 +197,10 @@ QToolButton* CalculatorScreen::iconAction(const QString& icon, const QString& ti
 }
 
 void CalculatorScreen::connectController() {
-  connect(controller_, &CalculatorController::resultChanged, this, &CalculatorScreen::refreshResults);
+  connect(controller_, &CalculatorController::resultChanged, this, [this] {
+    refreshResults();
+    fitLayout();  // a longer figure may no longer fit beside the form
+  });
   connect(controller_, &CalculatorController::formChanged, this, &CalculatorScreen::refreshForm);
   connect(controller_, &CalculatorController::printersChanged, jobCard_, &JobInfoCard::syncPrinters);
   connect(controller_, &CalculatorController::filamentRowsChanged, filamentCard_, &FilamentCard::sync);
@@ -198,10 +212,11 @@ void CalculatorScreen::connectController() {
       [this](CalculatorMessageKind kind, const QString& text) { showMessage(static_cast<int>(kind), text); });
 }
 
-void CalculatorScreen::arrange(bool wide) {
-  if (arranged_ && wide == wide_) return;
+void CalculatorScreen::arrange(bool twoColumns) {
+  if (arranged_ && twoColumns == twoColumns_) return;
   arranged_ = true;
-  wide_ = wide;
+  twoColumns_ = twoColumns;
+  const bool wide = twoColumns;  // the wide window's arrangement of the cards
   clearColumn(formLayout_);
   clearColumn(resultLayout_);
   formLayout_->addWidget(importCard_);
@@ -222,10 +237,44 @@ void CalculatorScreen::arrange(bool wide) {
   if (!wide) formLayout_->addWidget(breakdownCard_);
   formLayout_->addStretch(1);
   resultScroll_->setVisible(wide);
-  wideActions_->setVisible(wide);
-  narrowActions_->setVisible(!wide);
-  jobCard_->setNarrow(!wide);
   refreshResults();
+}
+
+int CalculatorScreen::columnMinimum(std::initializer_list<QWidget*> cards, const QVBoxLayout* column) const {
+  int widest = 0;
+  for (QWidget* card : cards) {
+    card->ensurePolished();  // the style sheet's fonts decide the widths
+    widest = std::max(widest, card->minimumSizeHint().width());
+  }
+  const QMargins margins = column->contentsMargins();
+  return widest + margins.left() + margins.right() + formScroll_->verticalScrollBar()->sizeHint().width();
+}
+
+bool CalculatorScreen::labelledActionsFit() const {
+  const QMargins margins = rootLayout_->contentsMargins();
+  const int room = width() - margins.left() - margins.right();
+  const int spacing = title_->parentWidget()->layout()->spacing();
+  return title_->sizeHint().width() + std::max(spacing, 0) + wideActions_->sizeHint().width() <= room;
+}
+
+void CalculatorScreen::fitLayout() {
+  wideWindow_ = window()->width() >= kWideWidth;
+  const int formMinimum = columnMinimum(
+      {importCard_, jobCard_, filamentCard_, costsCard_, hardwareCard_, pricingCard_}, formLayout_);
+  const int resultMinimum = columnMinimum({errorCard_, resultCard_, breakdownCard_}, resultLayout_);
+  const QMargins margins = rootLayout_->contentsMargins();
+  const int twoColumnWidth =
+      margins.left() + margins.right() + bodyLayout_->spacing() + formMinimum + resultMinimum;
+  const bool twoColumns = wideWindow_ && width() >= twoColumnWidth;
+  // Side by side each column keeps its minimum; alone, the form takes whatever there is.
+  formScroll_->setMinimumWidth(twoColumns ? formMinimum : 0);
+  resultScroll_->setMinimumWidth(twoColumns ? resultMinimum : 0);
+  arrange(twoColumns);
+  jobCard_->setNarrow(!wideWindow_);
+
+  labelledActions_ = wideWindow_ && labelledActionsFit();
+  wideActions_->setVisible(labelledActions_);
+  narrowActions_->setVisible(!labelledActions_);
 }
 
 void CalculatorScreen::refreshResults() {
@@ -234,13 +283,32 @@ void CalculatorScreen::refreshResults() {
   errorCard_->setVisible(failed);
   if (failed) errorCard_->setMessage(controller_->errorText());
   const bool showResult = hasResult && !failed;
-  resultCard_->setVisible(wide_ && showResult);
-  summaryCard_->setVisible(!wide_ && showResult);
-  breakdownCard_->setVisible(wide_ ? showResult : hasResult);
+  resultCard_->setVisible(twoColumns_ && showResult);
+  summaryCard_->setVisible(!twoColumns_ && showResult);
+  breakdownCard_->setVisible(twoColumns_ ? showResult : hasResult);
+  refreshActionLook();
   if (!hasResult) return;
-  if (wide_ && showResult) resultCard_->showResult(*controller_);
-  if (!wide_ && showResult) summaryCard_->showResult(*controller_);
-  if (breakdownCard_->isVisibleTo(this)) breakdownCard_->setBreakdown(controller_->lastResult()->breakdown);
+  // Both cards stay filled: the one not shown is measured when the layout is chosen.
+  if (showResult) {
+    resultCard_->showResult(*controller_);
+    summaryCard_->showResult(*controller_);
+  }
+  breakdownCard_->setBreakdown(controller_->lastResult()->breakdown);
+}
+
+void CalculatorScreen::refreshActionLook() {
+  // A save or a quote of a result the form no longer shows is refused: the buttons say so.
+  const QString reason = controller_->errorText();
+  saveButton_->setUnavailable(reason);
+  proposalButton_->setUnavailable(reason);
+  for (QToolButton* icon : {proposalIcon_, saveIcon_}) {
+    if (icon->accessibleDescription() == reason) continue;  // unchanged: no new drawing per keystroke
+    const QString tip = icon->property("tip").toString();
+    const QColor color = reason.isEmpty() ? AppTheme::primary() : QColor(0x9A, 0xA5, 0xB1);
+    icon->setIcon(PlivanIcon::icon(icon->property("iconName").toString(), 22, color));
+    icon->setToolTip(reason.isEmpty() ? tip : tip + QLatin1Char('\n') + reason);
+    icon->setAccessibleDescription(reason);
+  }
 }
 
 void CalculatorScreen::refreshForm() {
@@ -301,6 +369,7 @@ void CalculatorScreen::saveJob() {
 }
 
 void CalculatorScreen::openProposal() {
+  if (!controller_->checkResultUsable()) return;
   const std::optional<PrintJobEntity> record = controller_->proposalRecord();
   if (!record) return;
   if (proposalHandler_) proposalHandler_(*record, controller_->settings());
@@ -318,7 +387,7 @@ void CalculatorScreen::openExplanation() {
 void CalculatorScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   overlay_->setGeometry(rect());
-  arrange(window()->width() >= kWideWidth);
+  fitLayout();
 }
 
 void CalculatorScreen::dragEnterEvent(QDragEnterEvent* event) {

@@ -7,8 +7,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
+class QHBoxLayout;
+class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -53,7 +56,11 @@ class CalculatorScreen : public QWidget {
   using ProposalHandler = std::function<void(const PrintJobEntity&, const AppSettingsEntity&)>;
   void setProposalHandler(ProposalHandler handler) { proposalHandler_ = std::move(handler); }
 
-  bool isWideLayout() const { return wide_; }
+  // Inputs on the left and results on the right; chosen whenever the window is wide and the
+  // screen holds both columns at their minimum widths, otherwise one column as on a narrow window.
+  bool isWideLayout() const { return twoColumns_; }
+  // The header shows labelled buttons; false: icon buttons with tooltips.
+  bool hasLabelledActions() const { return labelledActions_; }
   ImportCard* importCard() const { return importCard_; }
   JobInfoCard* jobCard() const { return jobCard_; }
   FilamentCard* filamentCard() const { return filamentCard_; }
@@ -65,9 +72,14 @@ class CalculatorScreen : public QWidget {
   ErrorCard* errorCard() const { return errorCard_; }
   BreakdownCard* breakdownCard() const { return breakdownCard_; }
   DropOverlay* dropOverlay() const { return overlay_; }
+  QScrollArea* formScrollArea() const { return formScroll_; }
+  QScrollArea* resultScrollArea() const { return resultScroll_; }
   PlivanButton* importButton() const { return importButton_; }
   PlivanButton* proposalButton() const { return proposalButton_; }
   PlivanButton* saveButton() const { return saveButton_; }
+  QToolButton* importIconButton() const { return importIcon_; }
+  QToolButton* proposalIconButton() const { return proposalIcon_; }
+  QToolButton* saveIconButton() const { return saveIcon_; }
 
  public slots:
   // Reads settings and profiles again (after a sync changed data).
@@ -86,18 +98,26 @@ class CalculatorScreen : public QWidget {
 
  private:
   QWidget* buildTopBar();
-  QToolButton* iconAction(const QString& icon, const QString& tip, void (CalculatorScreen::*slot)());
+  QToolButton* iconAction(const char* name, const QString& icon, const QString& tip,
+                          void (CalculatorScreen::*slot)());
   void connectController();
-  void arrange(bool wide);
+  // Chooses the columns and the header's buttons for the current width and contents.
+  void fitLayout();
+  void arrange(bool twoColumns);
+  int columnMinimum(std::initializer_list<QWidget*> cards, const QVBoxLayout* column) const;
+  bool labelledActionsFit() const;
   void refreshResults();
   void refreshForm();
   void refreshBusy();
+  void refreshActionLook();
   void showMessage(int kind, const QString& text);
 
   CalculatorController* controller_;
   FileChooser chooser_;
   ProposalHandler proposalHandler_;
-  bool wide_ = true;
+  bool wideWindow_ = true;
+  bool twoColumns_ = true;
+  bool labelledActions_ = true;
   bool arranged_ = false;
   ImportCard* importCard_;
   JobInfoCard* jobCard_;
@@ -113,12 +133,16 @@ class CalculatorScreen : public QWidget {
   QScrollArea* resultScroll_;
   QVBoxLayout* formLayout_;
   QVBoxLayout* resultLayout_;
+  QVBoxLayout* rootLayout_;
+  QHBoxLayout* bodyLayout_;
+  QLabel* title_;
   QWidget* wideActions_;
   QWidget* narrowActions_;
   PlivanButton* importButton_;
   PlivanButton* proposalButton_;
   PlivanButton* saveButton_;
   QToolButton* importIcon_;
+  QToolButton* proposalIcon_;
   QToolButton* saveIcon_;
   DropOverlay* overlay_;
 };

@@ -4,6 +4,7 @@
 #include "ui/screens/calculator/calculator_controller.h"
 #include "ui/screens/calculator/field_options.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/field_label.h"
 #include "ui/widgets/plivan_button.h"
 #include "ui/widgets/plivan_text_field.h"
 
@@ -15,12 +16,6 @@
 namespace plivan {
 
 namespace {
-
-QLabel* caption(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setObjectName(QStringLiteral("fieldLabel"));
-  return label;
-}
 
 QComboBox* comboBox(const char* name) {
   auto* box = new QComboBox;
@@ -56,7 +51,9 @@ FilamentRowWidget::FilamentRowWidget(CalculatorController& controller, int row, 
   remove_->setObjectName(QStringLiteral("removeRowButton"));
   materials_->setPlaceholderText(QStringLiteral("Filament"));
   title_->setText(QStringLiteral("%1. Malzeme").arg(row + 1));
-  title_->setFont(AppTheme::bodyFont(13, QFont::DemiBold));
+  title_->setProperty("role", QStringLiteral("fieldLabel"));
+  title_->setBuddy(materials_);
+  materials_->setAccessibleName(title_->text());
   color_->setObjectName(QStringLiteral("colorLabel"));
   color_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::textMuted().name()));
 
@@ -69,7 +66,7 @@ FilamentRowWidget::FilamentRowWidget(CalculatorController& controller, int row, 
   header->addWidget(title_);
   header->addWidget(color_, 1);
   grid->addLayout(header, 0, 0);
-  grid->addWidget(caption(QStringLiteral("Makara (Stok)")), 0, 1);
+  grid->addWidget(fieldLabel(QStringLiteral("Makara (Stok)"), spools_), 0, 1);
   grid->addWidget(materials_, 1, 0);
   grid->addWidget(spools_, 1, 1);
   grid->addWidget(grams_, 2, 0);

@@ -28,6 +28,7 @@ HardwareRowWidget::HardwareRowWidget(CalculatorController& controller, int row, 
   remove_->setObjectName(QStringLiteral("removeHardwareButton"));
   remove_->setIcon(PlivanIcon::icon(QStringLiteral("sil"), 20, AppTheme::error()));
   remove_->setToolTip(QStringLiteral("Sil"));
+  remove_->setAccessibleName(remove_->toolTip());
   remove_->setAutoRaise(true);
   remove_->setFixedSize(44, 44);
   auto* layout = new QHBoxLayout(this);

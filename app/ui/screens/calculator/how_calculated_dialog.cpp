@@ -90,7 +90,7 @@ std::vector<HowCalculatedStep> HowCalculatedDialog::steps(const CalculationInput
                 .arg(tl(result.netPrice), plain(input.taxSettings.vatRate * Decimal::fromInteger(100)))
           : QStringLiteral("KDV kapalı. Satış Fiyatı = Net Satış Fiyatı");
   steps.push_back(
-      {9, QStringLiteral("Satış Fiyatı ve KDV/Komisyon Plivanı"), tl(result.grossPrice), sale, {}});
+      {9, QStringLiteral("Satış Fiyatı ve KDV/Komisyon Hesabı"), tl(result.grossPrice), sale, {}});
   steps.push_back({10, QStringLiteral("Net Kâr"), tl(result.netProfit),
                    QStringLiteral("Net Satış (%1) - Komisyon (%2) - Riskli Maliyet (%3)")
                        .arg(tl(result.netPrice), tl(result.commissionAmount), tl(b.riskCost)),
@@ -121,6 +121,7 @@ HowCalculatedDialog::HowCalculatedDialog(const CalculationInput& input, const Ca
   close->setObjectName(QStringLiteral("closeIcon"));
   close->setIcon(PlivanIcon::icon(QStringLiteral("kapat"), 20, AppTheme::text()));
   close->setToolTip(QStringLiteral("Kapat"));
+  close->setAccessibleName(close->toolTip());
   close->setAutoRaise(true);
   connect(close, &QToolButton::clicked, this, &QDialog::reject);
   header->addWidget(close);

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -160,6 +161,7 @@ QWidget* ImportCard::buildPending() {
   infill_ = new PlivanTextField({}, {}, field_options::numeric(QStringLiteral("%")));
   infill_->setObjectName(QStringLiteral("infillField"));
   infill_->setFixedWidth(110);
+  infill_->lineEdit()->setAccessibleName(QStringLiteral("Doluluk Oranı"));
   stl->addWidget(infill_);
   stl->addWidget(muted(QStringLiteral("Doluluk değiştikçe gram canlı güncellenir.")), 1);
   layout->addWidget(stlBox_);
@@ -197,6 +199,7 @@ QWidget* ImportCard::buildSource() {
   forget_->setObjectName(QStringLiteral("forgetSourceButton"));
   forget_->setIcon(PlivanIcon::icon(QStringLiteral("kapat"), 16, AppTheme::textMuted()));
   forget_->setToolTip(QStringLiteral("Kapat"));
+  forget_->setAccessibleName(forget_->toolTip());
   forget_->setAutoRaise(true);
   connect(forget_, &QToolButton::clicked, this, [this] { controller_.forgetImportSource(); });
   layout->addWidget(forget_);

@@ -3,6 +3,7 @@
 #include "core/money/money_utils.h"
 #include "ui/screens/calculator/calculator_controller.h"
 #include "ui/screens/calculator/field_options.h"
+#include "ui/widgets/field_label.h"
 #include "ui/widgets/plivan_text_field.h"
 
 #include <QComboBox>
@@ -26,9 +27,7 @@ JobInfoCard::JobInfoCard(CalculatorController& controller, QWidget* parent)
   printers_->setMinimumHeight(44);
   addContent(jobName_);
   addContent(customer_);
-  auto* label = new QLabel(QStringLiteral("Yazıcı Seçimi"));
-  label->setObjectName(QStringLiteral("fieldLabel"));
-  contentLayout()->addWidget(label);
+  contentLayout()->addWidget(fieldLabel(QStringLiteral("Yazıcı Seçimi"), printers_));
   contentLayout()->setSpacing(10);
   addContent(printers_);
   connect(jobName_, &PlivanTextField::changed, this,

@@ -50,7 +50,7 @@ PricingCard::PricingCard(CalculatorController& controller, QWidget* parent)
       controller_(controller),
       modeCaption_(new QLabel),
       target_(new PlivanTextField(QString(), {}, field_options::numeric(QStringLiteral("%")))),
-      vat_(new PlivanSwitch(QStringLiteral("KDV Plivanı"))),
+      vat_(new PlivanSwitch(QStringLiteral("KDV Hesabı"))),
       vatPercent_(new PlivanTextField(
           QStringLiteral("KDV Oranı (%)"), {},
           field_options::numeric(QStringLiteral("%"), {}, QStringLiteral("Varsayılan KDV oranı %20'dir.")))),

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QThread>
 
 #include <array>
@@ -124,6 +125,7 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
   settle();
   if (auto* calculator = qobject_cast<CalculatorScreen*>(layout->currentScreen())) {
     calculatorImports(window, *calculator);
+    calculatorWidths(window, *calculator);
     dialogs(window, *calculator);
     proposal(*calculator);
   }
@@ -163,6 +165,22 @@ void ScreenshotTour::calculatorImports(PlivanApp& window, CalculatorScreen& calc
     settle();
     save(window, sample.picture + QStringLiteral("-uygulandi-1280x720.png"));
   }
+}
+
+// The narrowest wide windows, where the sidebar leaves the calculator the least room; the form
+// holds two filament lines from the G-code import. The scrolling column is also drawn whole, so
+// that every card can be checked at that width.
+void ScreenshotTour::calculatorWidths(PlivanApp& window, CalculatorScreen& calculator) {
+  if (BottomMessage* message = BottomMessage::current(&window)) delete message;
+  for (const int width : {860, 960, 1024}) {
+    window.resize(width, PlivanApp::kDefaultHeight);
+    save(window, QStringLiteral("hesapla-%1x%2.png").arg(width).arg(PlivanApp::kDefaultHeight));
+    if (QWidget* column = calculator.formScrollArea()->widget()) {
+      save(*column, QStringLiteral("hesapla-%1-tum-sutun.png").arg(width));
+    }
+  }
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  settle();
 }
 
 void ScreenshotTour::dialogs(PlivanApp& window, CalculatorScreen& calculator) {

@@ -15,7 +15,9 @@ class PlivanApp;
 
 // Renders the program, offscreen, into PNG files named by what they show: every destination at
 // 1280×720 and 700×1000 ("hesapla-1280x720.png"), the calculator after importing a G-code and an
-// STL file, the explanation and stock dialogs, both banners and page 1 of a job proposal.
+// STL file, the filled calculator at the smaller wide widths 860, 960 and 1024 ("hesapla-860x720.png",
+// with its whole scrolling column in "hesapla-860-tum-sutun.png"),
+// the explanation and stock dialogs, both banners and page 1 of a job proposal.
 class ScreenshotTour {
  public:
   explicit ScreenshotTour(QString directory);
@@ -29,6 +31,7 @@ class ScreenshotTour {
  private:
   void destinations(PlivanApp& window);
   void calculatorImports(PlivanApp& window, CalculatorScreen& calculator);
+  void calculatorWidths(PlivanApp& window, CalculatorScreen& calculator);
   void dialogs(PlivanApp& window, CalculatorScreen& calculator);
   void banners(PlivanApp& window);
   void proposal(CalculatorScreen& calculator);

@@ -23,6 +23,9 @@
 #include "ui/widgets/plivan_switch.h"
 #include "ui/widgets/plivan_text_field.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -31,6 +34,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -136,6 +140,9 @@ TEST_F(CalculatorScreenTest, TypingIntoTheFieldsUpdatesThePriceCard) {
 TEST_F(CalculatorScreenTest, ModeAndSwitchesChangeTheirFieldsAndThePrice) {
   CalculatorScreen& s = screen();
   PricingCard* pricing = s.pricingCard();
+  const QList<QLabel*> vatCaptions = pricing->vatSwitch()->findChildren<QLabel*>();
+  ASSERT_FALSE(vatCaptions.isEmpty());
+  EXPECT_EQ(vatCaptions.first()->text(), u"KDV Hesabı"_s);
   EXPECT_EQ(pricing->targetField()->label(), u"Hedef Markup (%)"_s);
   EXPECT_EQ(pricing->modeCaption()->text(), u"Maliyet üzerine kâr"_s);
   EXPECT_FALSE(pricing->vatField()->isVisible());
@@ -383,6 +390,100 @@ TEST_F(CalculatorScreenTest, TheStockDialogCanStopASave) {
   EXPECT_TRUE(PrintJobRepository(*database_).getAll().empty());
 }
 
+// A save or a quote must never carry a price the form no longer shows.
+TEST_F(CalculatorScreenTest, AnInputErrorStopsSaveAndProposalUntilTheFormCalculates) {
+  CalculatorScreen& s = screen();
+  type(s.jobCard()->jobNameField(), u"Dişli Kutusu"_s);
+  type(s.filamentCard()->rows()[0]->gramsField(), u"999999999999999999999"_s);
+  const QString error = s.controller().errorText();
+  ASSERT_EQ(error, u"Toplam filament ağırlığı çok büyük (azami 1.000.000 g)."_s);
+  ASSERT_TRUE(s.controller().lastResult());  // a price from a shorter number is still kept
+
+  int proposals = 0;
+  s.setProposalHandler([&](const PrintJobEntity&, const AppSettingsEntity&) { ++proposals; });
+  for (PlivanButton* button : {s.saveButton(), s.proposalButton()}) {
+    SCOPED_TRACE(button->text().toStdString());
+    EXPECT_TRUE(button->isEnabled());  // it still takes the press, to say why nothing happens
+    EXPECT_EQ(button->toolTip(), error);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(bottomMessage(), error);
+    ASSERT_NE(BottomMessage::current(screen_.get()), nullptr);
+    EXPECT_EQ(BottomMessage::current(screen_.get())->kind(), BottomMessage::Kind::error);
+    delete BottomMessage::current(screen_.get());
+  }
+  EXPECT_EQ(s.proposalButton()->labelColor(), QColor(0x9A, 0xA5, 0xB1));
+  EXPECT_EQ(proposals, 0);
+  EXPECT_EQ(s.findChild<ProposalPreviewPage*>(), nullptr);
+  EXPECT_TRUE(PrintJobRepository(*database_).getAll().empty());
+  EXPECT_FALSE(s.controller().saveJob());
+  EXPECT_FALSE(s.controller().proposalRecord());
+  EXPECT_TRUE(PrintJobRepository(*database_).getAll().empty());
+
+  // The narrow window's icon buttons follow the same rule.
+  s.resize(700, 900);
+  settle();
+  for (const char* name : {"proposalIconButton", "saveIconButton"}) {
+    SCOPED_TRACE(name);
+    auto* icon = s.findChild<QToolButton*>(QString::fromUtf8(name));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->toolTip().endsWith(error));
+    EXPECT_FALSE(icon->accessibleName().isEmpty());
+    QTest::mouseClick(icon, Qt::LeftButton);
+    EXPECT_EQ(bottomMessage(), error);
+  }
+  EXPECT_EQ(proposals, 0);
+  EXPECT_TRUE(PrintJobRepository(*database_).getAll().empty());
+
+  s.resize(1280, 900);
+  settle();
+  type(s.filamentCard()->rows()[0]->gramsField(), u"120"_s);
+  EXPECT_TRUE(s.controller().errorText().isEmpty());
+  EXPECT_EQ(s.saveButton()->toolTip(), QString());
+  EXPECT_NE(s.proposalButton()->labelColor(), QColor(0x9A, 0xA5, 0xB1));
+  QTest::mouseClick(s.proposalButton(), Qt::LeftButton);
+  EXPECT_EQ(proposals, 1);
+  QTest::mouseClick(s.saveButton(), Qt::LeftButton);
+  const std::vector<PrintJobEntity> jobs = PrintJobRepository(*database_).getAll();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_DOUBLE_EQ(jobs[0].totalFilamentGrams, 120);
+  EXPECT_EQ(bottomMessage(), u"Baskı işi ve hesap dondurulmuş olarak kaydedildi."_s);
+}
+
+// Screen readers read every control by name: the label shown with it, or an icon's tooltip.
+TEST_F(CalculatorScreenTest, EveryControlHasAnAccessibleName) {
+  addMaterial(u"m1"_s, u"PLA"_s, u"Siyah"_s, 650);
+  CalculatorScreen& s = screen();
+  s.controller().addFilamentRow();
+  s.controller().addHardwareRow();
+  s.controller().setVatEnabled(true);
+  s.controller().setMarketplaceEnabled(true);
+  s.importFilePath(sample(u"box_10cm3.stl"_s, u"kutu.stl"_s));
+  waitForPending();
+  s.pricingCard()->sync();
+  settle();
+  const auto isControl = [](QWidget* widget) {
+    if (qobject_cast<QScrollBar*>(widget)) return false;
+    return qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+           qobject_cast<QLineEdit*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+           qobject_cast<QAbstractSlider*>(widget);
+  };
+  int checked = 0;
+  for (QWidget* widget : s.findChildren<QWidget*>()) {
+    if (!isControl(widget)) continue;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty())
+        << widget->metaObject()->className() << " " << widget->objectName().toStdString() << " in "
+        << (widget->parentWidget() ? widget->parentWidget()->objectName().toStdString() : std::string());
+    ++checked;
+  }
+  EXPECT_GT(checked, 30);
+  EXPECT_EQ(s.jobCard()->printerBox()->accessibleName(), u"Yazıcı Seçimi"_s);
+  EXPECT_EQ(s.filamentCard()->rows()[1]->spoolBox()->accessibleName(), u"Makara (Stok)"_s);
+  EXPECT_EQ(s.filamentCard()->rows()[1]->materialBox()->accessibleName(), u"2. Malzeme"_s);
+  EXPECT_EQ(s.pricingCard()->vatSwitch()->track()->accessibleName(), u"KDV Hesabı"_s);
+}
+
 TEST_F(CalculatorScreenTest, TheExplanationDialogListsTheStepsAsTabled) {
   CalculatorScreen& s = screen();
   QTest::mouseClick(s.breakdownCard()->explainButton(), Qt::LeftButton);
@@ -410,7 +511,7 @@ TEST_F(CalculatorScreenTest, TheExplanationDialogListsTheStepsAsTabled) {
        "Plandaki ilke: Çarpma değil, bölme formülü uygulanır. Gram başı maliyet (2,12 TL / g) bu riskli "
        "tutar "
        "üzerinden hesaplanır."},
-      {9, "Satış Fiyatı ve KDV/Komisyon Plivanı", "317,51 TL", "KDV kapalı. Satış Fiyatı = Net Satış Fiyatı",
+      {9, "Satış Fiyatı ve KDV/Komisyon Hesabı", "317,51 TL", "KDV kapalı. Satış Fiyatı = Net Satış Fiyatı",
        ""},
       {10, "Net Kâr", "105,84 TL", "Net Satış (317,51 TL) - Komisyon (0,00 TL) - Riskli Maliyet (211,67 TL)",
        "Kâr Marjı: %33,3 | Markup: %50,0"},
