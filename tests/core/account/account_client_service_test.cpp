@@ -488,6 +488,22 @@ TEST(AccountClientTransportTest, RedirectsAreNeverFollowed) {
   }
 }
 
+// The shipped client reaches only the service endpoints: an address from anywhere else (a stored
+// session, say) gets no request, so no token or secret either.
+TEST(AccountClientTransportTest, TheShippedClientReachesOnlyTheServiceEndpoints) {
+  test::ScriptedHttpServer elsewhere;
+  elsewhere.setDefaultAnswer({200, R"({"hesap_id":"h"})", {}});
+  const AccountClientService stray = AccountClientService().withBaseUrl(elsewhere.baseUrl());
+  try {
+    test::runTask(stray.login(q("a@b.c"), q("gs")));
+    ADD_FAILURE() << "sent";
+  } catch (const NetworkException& e) {
+    EXPECT_EQ(e.message(), q("Bağlantı hatası: İzin verilmeyen sunucu adresi: ") + elsewhere.baseUrl() +
+                               q("/v1/hesap/giris"));
+  }
+  EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
 // The time limit covers the whole answer, and an answer that breaks off is a network failure,
 // never a shorter body taken as whole.
 TEST(AccountClientTransportTest, AnAnswerMustArriveWholeInTime) {
