@@ -1,6 +1,10 @@
 #include "support/loopback_http.h"
 
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace plivan::test {
 namespace {
@@ -11,6 +15,14 @@ QByteArray reason(int status) {
       return "OK";
     case 201:
       return "Created";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
     case 400:
       return "Bad Request";
     case 401:
@@ -28,6 +40,11 @@ QByteArray reason(int status) {
     default:
       return "Status";
   }
+}
+
+QByteArray pathOf(const QByteArray& target) {
+  const int question = static_cast<int>(target.indexOf('?'));
+  return question < 0 ? target : target.left(question);
 }
 
 }  // namespace
@@ -58,6 +75,84 @@ void writeHttpAnswer(QTcpSocket* socket, int status, const QByteArray& body, con
   head += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
   socket->write(head + body);
   socket->disconnectFromHost();
+}
+
+ScriptedHttpServer::ScriptedHttpServer() {
+  connect(&server_, &QTcpServer::newConnection, this, &ScriptedHttpServer::onConnection);
+  server_.listen(QHostAddress::LocalHost, 0);
+}
+
+QString ScriptedHttpServer::baseUrl() const {
+  return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+int ScriptedHttpServer::hits(const QByteArray& path) const {
+  return static_cast<int>(std::count_if(requests_.begin(), requests_.end(),
+                                        [&](const HttpRequest& r) { return pathOf(r.target) == path; }));
+}
+
+void ScriptedHttpServer::onConnection() {
+  while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+      buffer->append(socket->readAll());
+      const auto request = takeHttpRequest(*buffer);
+      if (!request) return;
+      requests_.append(*request);
+      auto& waiting = queued_[pathOf(request->target)];
+      answer(socket, waiting.isEmpty() ? default_ : waiting.takeFirst());
+    });
+  }
+}
+
+void ScriptedHttpServer::answer(QTcpSocket* socket, const Answer& answer) {
+  QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
+  for (const auto& [name, value] : answer.headers) head += name + ": " + value + "\r\n";
+  if (answer.delivery == Delivery::Chunked) {
+    head += "Transfer-Encoding: chunked\r\n";
+  } else {
+    const qsizetype extra = answer.delivery == Delivery::ShortBody ? 100 : 0;
+    head += "Content-Length: " + QByteArray::number(answer.body.size() + extra) + "\r\n";
+  }
+  head += "Connection: close\r\n\r\n";
+  switch (answer.delivery) {
+    case Delivery::Whole:
+    case Delivery::ShortBody:
+      socket->write(head + answer.body);
+      socket->disconnectFromHost();
+      return;
+    case Delivery::Chunked: {
+      QByteArray wire = head;
+      for (qsizetype at = 0; at < answer.body.size(); at += 65536) {
+        const QByteArray chunk = answer.body.mid(at, 65536);
+        wire += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+      }
+      socket->write(wire + "0\r\n\r\n");
+      socket->disconnectFromHost();
+      return;
+    }
+    case Delivery::StallAfterHeaders:
+      socket->write(head + answer.body.left(answer.body.size() / 2));
+      socket->flush();
+      QTimer::singleShot(kGiveUpMs, socket, [socket] { socket->abort(); });
+      return;
+    case Delivery::Trickle: {
+      socket->write(head);
+      auto* timer = new QTimer(socket);
+      auto sent = std::make_shared<qsizetype>(0);
+      connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = answer.body] {
+        if (*sent >= body.size()) {
+          timer->stop();
+          socket->disconnectFromHost();
+          return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+      });
+      timer->start(25);
+      return;
+    }
+  }
 }
 
 }  // namespace plivan::test

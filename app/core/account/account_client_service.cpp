@@ -1,18 +1,11 @@
 #include "core/account/account_client_service.h"
 
 #include "core/account/account_exception.h"
+#include "core/network/network_error.h"
 #include "plivan_build_config.h"
 
-#include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
-#include <qcoro/qcoronetworkreply.h>
-
-#include <memory>
 #include <unordered_map>
 
 namespace plivan {
@@ -113,33 +106,26 @@ std::optional<QString> optionalText(const nlohmann::json& object, const char* ke
   return QString::fromStdString(it->get<std::string>());
 }
 
-NetworkException transportFailure(QNetworkReply::NetworkError error, const QString& description) {
-  switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-      return NetworkException(QStringLiteral("Sunucuya erişilemiyor. İnternet bağlantınızı kontrol edin."));
-    case QNetworkReply::TimeoutError:
-      return NetworkException(QStringLiteral("İstek zaman aşımına uğradı. Sunucu yanıt vermiyor."));
-    default:
-      return NetworkException(QStringLiteral("Bağlantı hatası: ") + description);
+// Raises what a request that brought back no whole answer means to the account screen.
+[[noreturn]] void throwAccountFailure(const NetworkError& error) {
+  switch (error.kind()) {
+    case NetworkError::Kind::Unreachable:
+    case NetworkError::Kind::TimedOut:
+      throw NetworkException(error.message());
+    case NetworkError::Kind::TooLarge:
+      throw AccountException(error.message());
+    case NetworkError::Kind::NotAllowed:
+    case NetworkError::Kind::BrokenOff:
+    case NetworkError::Kind::Failed:
+      break;
   }
+  throw NetworkException(QStringLiteral("Bağlantı hatası: ") + error.message());
 }
 
 }  // namespace
 
 QNetworkAccessManager* AccountClientService::sharedHttpClient() {
-  // Parented to the application so it goes before the event loop does; made again if a later
-  // application object needs one.
-  static QPointer<QNetworkAccessManager> shared;
-  if (!shared) shared = new QNetworkAccessManager(QCoreApplication::instance());
-  return shared;
+  return NetworkClient::sharedAccessManager();
 }
 
 QString AccountClientService::normalizeBaseUrl(const QString& url) {
@@ -149,56 +135,49 @@ QString AccountClientService::normalizeBaseUrl(const QString& url) {
 }
 
 AccountClientService::AccountClientService()
-    : baseUrl_(normalizeBaseUrl(QString::fromUtf8(build::kPrimaryEndpoint))), client_(sharedHttpClient()) {}
+    : baseUrl_(normalizeBaseUrl(QString::fromUtf8(build::kPrimaryEndpoint))),
+      network_(sharedHttpClient(), NetworkPolicy::serviceEndpoints()) {}
 
 AccountClientService::AccountClientService(const QString& baseUrl, QNetworkAccessManager* client,
                                            bool allowCustomUrlForTesting)
     : AccountClientService() {
   if (client != nullptr) {
-    client_ = client;
+    network_ = NetworkClient(client, network_.policy());
     allowCustomUrlForTesting = true;
   }
-  if (allowCustomUrlForTesting && !baseUrl.trimmed().isEmpty()) baseUrl_ = normalizeBaseUrl(baseUrl);
+  if (allowCustomUrlForTesting && !baseUrl.trimmed().isEmpty()) {
+    baseUrl_ = normalizeBaseUrl(baseUrl);
+    testing_ = true;
+    network_.setPolicy(NetworkPolicy({QUrl(baseUrl_)}));
+  }
 }
 
 AccountClientService AccountClientService::withBaseUrl(const QString& baseUrl) const {
-  AccountClientService other(baseUrl, client_, true);
-  other.timeLimit_ = timeLimit_;
+  AccountClientService other = *this;
+  other.baseUrl_ = normalizeBaseUrl(baseUrl);
+  if (testing_) other.network_.setPolicy(network_.policy().including(QUrl(other.baseUrl_)));
   return other;
 }
 
 QCoro::Task<HttpAnswer> AccountClientService::sendRequest(QByteArray method, QString path,
                                                           std::optional<nlohmann::ordered_json> body,
                                                           std::optional<QString> sessionToken) const {
-  QNetworkRequest request(QUrl(baseUrl_ + path));
-  request.setRawHeader("Content-Type", "application/json; charset=utf-8");
-  request.setRawHeader("Accept", "application/json");
-  if (sessionToken) request.setRawHeader("Authorization", "Bearer " + sessionToken->toUtf8());
-  const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-      client_->sendCustomRequest(request, method, payload), [](QNetworkReply* r) { r->deleteLater(); });
+  NetworkRequest request;
+  request.method = std::move(method);
+  request.url = QUrl(baseUrl_ + path);
+  request.headers = {{"Content-Type", "application/json; charset=utf-8"}, {"Accept", "application/json"}};
+  if (sessionToken) request.headers.append({"Authorization", "Bearer " + sessionToken->toUtf8()});
+  if (body) request.body = QByteArray::fromStdString(body->dump());
+  request.timeLimit = timeLimit_;
+  request.kind = AnswerKind::Json;
 
-  // The status and headers must arrive within the limit; the body may take longer.
-  bool timedOut = false;
-  QTimer limit;
-  limit.setSingleShot(true);
-  QObject::connect(&limit, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
-    timedOut = true;
-    r->abort();
-  });
-  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &limit, &QTimer::stop);
-  limit.start(timeLimit_);
-  if (!reply->isFinished()) co_await reply.get();
-  limit.stop();
-
-  if (timedOut) throw NetworkException(QStringLiteral("İstek zaman aşımına uğradı. Sunucu yanıt vermiyor."));
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) throw transportFailure(reply->error(), reply->errorString());
-  HttpAnswer answer;
-  answer.status = status.toInt();
-  answer.body = reply->readAll();
-  answer.retryAfter = reply->rawHeader("retry-after");
-  co_return answer;
+  NetworkAnswer answer;
+  try {
+    answer = co_await network_.send(std::move(request));
+  } catch (const NetworkError& e) {
+    throwAccountFailure(e);
+  }
+  co_return HttpAnswer{answer.status, std::move(answer.body), answer.header("retry-after")};
 }
 
 nlohmann::json AccountClientService::parseJsonResponse(const HttpAnswer& answer, int expectedStatus) {

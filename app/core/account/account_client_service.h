@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/network/network_client.h"
+
 #include <QByteArray>
 #include <QNetworkAccessManager>
-#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -36,7 +37,8 @@ struct HttpAnswer {
 };
 
 // Thin HTTP client of the account service: one operation per endpoint, each answering with the
-// decoded JSON object or raising one exception of the account family.
+// decoded JSON object or raising one exception of the account family. Requests go through the
+// shared network client, which reaches only the service endpoints and never follows a redirect.
 class AccountClientService {
  public:
   static constexpr std::chrono::milliseconds kTimeLimit{10000};
@@ -44,7 +46,8 @@ class AccountClientService {
   // The primary service endpoint over the process-wide HTTP client.
   AccountClientService();
   // A custom base URL is honoured only for tests: with allowCustomUrlForTesting (implied when a
-  // client is passed); otherwise the primary service endpoint is used.
+  // client is passed); otherwise the primary service endpoint is used. Only a test's custom base
+  // URL widens the endpoint allow-list, to that address alone.
   AccountClientService(const QString& baseUrl, QNetworkAccessManager* client = nullptr,
                        bool allowCustomUrlForTesting = false);
 
@@ -53,8 +56,9 @@ class AccountClientService {
   static QNetworkAccessManager* sharedHttpClient();
 
   const QString& baseUrl() const { return baseUrl_; }
-  QNetworkAccessManager* httpClient() const { return client_; }
-  // A service for another base URL that shares this one's HTTP client.
+  QNetworkAccessManager* httpClient() const { return network_.accessManager(); }
+  // A service for another base URL that shares this one's HTTP client and allow-list (a test's
+  // service also allows the new address).
   AccountClientService withBaseUrl(const QString& baseUrl) const;
   void setTimeLimitForTesting(std::chrono::milliseconds limit) { timeLimit_ = limit; }
 
@@ -81,7 +85,8 @@ class AccountClientService {
   QCoro::Task<void> logout(QString sessionToken) const;
   QCoro::Task<void> deleteAccount(QString girisGizlisi, QString sessionToken) const;
 
-  // Transport step: network failures become NetworkException, any HTTP answer is returned.
+  // Transport step: network failures become NetworkException (an oversized answer an
+  // AccountException with the cap in its message); any whole HTTP answer is returned.
   QCoro::Task<HttpAnswer> sendRequest(QByteArray method, QString path,
                                       std::optional<nlohmann::ordered_json> body,
                                       std::optional<QString> sessionToken) const;
@@ -94,7 +99,8 @@ class AccountClientService {
                                    std::optional<QString> sessionToken, int expectedStatus) const;
 
   QString baseUrl_;
-  QPointer<QNetworkAccessManager> client_;
+  NetworkClient network_;
+  bool testing_ = false;
   std::chrono::milliseconds timeLimit_ = kTimeLimit;
 };
 

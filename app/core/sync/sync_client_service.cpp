@@ -1,7 +1,7 @@
 #include "core/sync/sync_client_service.h"
 
-#include "core/account/account_client_service.h"
 #include "core/errors.h"
+#include "core/network/network_error.h"
 #include "core/sync/encrypted_sync_record.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_integrity_exception.h"
@@ -10,13 +10,8 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
 
-#include <qcoro/qcoronetworkreply.h>
 #include <nlohmann/json.hpp>
 
 #include <climits>
@@ -64,19 +59,7 @@ QString validatedBaseUrl(const QString& address) {
 
 // Body text in the charset the content type names; ISO-8859-1 when it names none it knows.
 std::string decodedBody(const QByteArray& body, const QByteArray& contentType) {
-  QByteArray charset;
-  for (const QByteArray& part : contentType.split(';')) {
-    const QByteArray trimmed = part.trimmed();
-    if (trimmed.toLower().startsWith("charset=")) {
-      charset = trimmed.mid(8).trimmed();
-      if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
-        charset = charset.mid(1, charset.size() - 2);
-    }
-  }
-  QStringDecoder decoder(charset.isEmpty() ? "ISO-8859-1" : charset.constData());
-  if (!decoder.isValid()) decoder = QStringDecoder(QStringDecoder::Latin1);
-  const QString text = decoder.decode(body);
-  return text.toStdString();
+  return decodeText(body, contentType).toStdString();
 }
 
 [[noreturn]] void unreadablePage(const char* key) {
@@ -158,15 +141,16 @@ SyncClientService::SyncClientService(SqliteDatabase& database, QString deviceId,
     : database_(database),
       deviceId_(std::move(deviceId)),
       keyStore_(keyStore),
-      client_(AccountClientService::sharedHttpClient()),
-      baseUrl_(validatedBaseUrl(serverAddress)) {}
+      baseUrl_(validatedBaseUrl(serverAddress)),
+      network_(NetworkClient::sharedAccessManager(), NetworkPolicy::serviceEndpoints()) {}
 
 SyncClientService::SyncClientService(TestingTag, SqliteDatabase& database, QString deviceId, QString baseUrl,
                                      QNetworkAccessManager* client)
     : database_(database),
       deviceId_(std::move(deviceId)),
-      client_(client != nullptr ? client : AccountClientService::sharedHttpClient()),
-      baseUrl_(normalized(baseUrl)) {}
+      baseUrl_(normalized(baseUrl)),
+      network_(client != nullptr ? client : NetworkClient::sharedAccessManager(),
+               NetworkPolicy({QUrl(baseUrl_)})) {}
 
 SyncClientService SyncClientService::forTesting(SqliteDatabase& database, QString deviceId,
                                                 const QString& baseUrl, QNetworkAccessManager* client) {
@@ -243,40 +227,24 @@ QCoro::Task<bool> SyncClientService::deleteVaultOnServer() {
 
 QCoro::Task<SyncClientService::Answer> SyncClientService::send(QByteArray method, QString pathAndQuery,
                                                                Headers headers, QByteArray body,
-                                                               std::chrono::milliseconds limit) const {
-  if (!client_) throw SyncTransportError(QStringLiteral("HTTP istemcisi yok."));
-  QNetworkRequest request(QUrl(baseUrl_ + pathAndQuery));
-  // A redirect would carry the bearer token to an address the allow-list never saw.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-      client_->sendCustomRequest(request, method, body), [](QNetworkReply* r) { r->deleteLater(); });
-
-  // The whole answer must arrive within the limit.
-  bool timedOut = false;
-  QTimer timer;
-  timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
-    timedOut = true;
-    r->abort();
-  });
-  timer.start(limit);
-  if (!reply->isFinished()) co_await reply.get();
-  timer.stop();
-
-  if (timedOut) throw SyncTransportError(QStringLiteral("İstek zaman aşımına uğradı."));
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  // Without a status nothing was answered; with one, a transport error means the body broke off.
-  const bool brokenOff =
-      reply->error() > QNetworkReply::NoError && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
-  if (!status.isValid() || brokenOff) {
-    throw SyncTransportError(reply->errorString());
+                                                               std::chrono::milliseconds limit,
+                                                               AnswerKind kind) const {
+  NetworkRequest request;
+  request.method = std::move(method);
+  request.url = QUrl(baseUrl_ + pathAndQuery);
+  request.headers = std::move(headers);
+  request.body = std::move(body);
+  request.timeLimit = limit;
+  request.kind = kind;
+  NetworkAnswer answer;
+  try {
+    answer = co_await network_.send(std::move(request));
+  } catch (const NetworkError& e) {
+    // Unreached, late or cut off: offline. A refused address or an oversized answer fails the run.
+    if (e.isTransportFailure()) throw SyncTransportError(e.message());
+    throw;
   }
-  Answer answer;
-  answer.status = status.toInt();
-  answer.body = reply->readAll();
-  answer.contentType = reply->rawHeader("Content-Type");
-  co_return answer;
+  co_return Answer{answer.status, std::move(answer.body), answer.header("Content-Type")};
 }
 
 QCoro::Task<SyncResult> SyncClientService::sync() {
@@ -361,7 +329,8 @@ QCoro::Task<SyncResult> SyncClientService::run(SyncCredentials credentials) {
     const QString path = QStringLiteral("/v1/degisiklikler?sonra=%1&limit=%2").arg(cursor).arg(kPageSize);
     Headers headers = vaultHeaders(credentials, true);
     QByteArray noBody;
-    const Answer answer = co_await send("GET", path, std::move(headers), std::move(noBody), transferLimit_);
+    const Answer answer = co_await send("GET", path, std::move(headers), std::move(noBody), transferLimit_,
+                                        AnswerKind::SyncPage);
     if (answer.status != 200)
       throw SyncRunFailure(QStringLiteral("Sunucudan değişiklikler alınamadı: %1").arg(answer.status));
     const Page page = readPage(decodedBody(answer.body, answer.contentType));

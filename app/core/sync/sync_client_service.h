@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/network_client.h"
 #include "core/platform/secure_key_storage.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_result.h"
@@ -7,7 +8,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QNetworkAccessManager>
-#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -32,7 +32,8 @@ class SyncClientService {
   // (ArgumentError otherwise).
   SyncClientService(SqliteDatabase& database, QString deviceId, SecureKeyStorage keyStore = {},
                     const QString& serverAddress = {});
-  // Tests only: any base URL (plain http on loopback) over the given HTTP client.
+  // Tests only: any base URL (plain http on loopback) over the given HTTP client; the network
+  // client then allows that address alone.
   static SyncClientService forTesting(SqliteDatabase& database, QString deviceId, const QString& baseUrl,
                                       QNetworkAccessManager* client);
 
@@ -60,14 +61,14 @@ class SyncClientService {
     QByteArray body;
     QByteArray contentType;
   };
-  using Headers = QList<std::pair<QByteArray, QByteArray>>;
+  using Headers = HeaderList;
 
   struct TestingTag {};
   SyncClientService(TestingTag, SqliteDatabase& database, QString deviceId, QString baseUrl,
                     QNetworkAccessManager* client);
 
   QCoro::Task<Answer> send(QByteArray method, QString pathAndQuery, Headers headers, QByteArray body,
-                           std::chrono::milliseconds limit) const;
+                           std::chrono::milliseconds limit, AnswerKind kind = AnswerKind::Json) const;
   QCoro::Task<SyncResult> run(SyncCredentials credentials);
   QCoro::Task<SyncCredentials> remember(SyncCredentials credentials);
   static Headers vaultHeaders(const SyncCredentials& credentials, bool withContentType);
@@ -75,8 +76,8 @@ class SyncClientService {
   SqliteDatabase& database_;
   QString deviceId_;
   SecureKeyStorage keyStore_;
-  QPointer<QNetworkAccessManager> client_;
   QString baseUrl_;
+  NetworkClient network_;
   std::chrono::milliseconds vaultLimit_ = kVaultTimeLimit;
   std::chrono::milliseconds transferLimit_ = kTransferTimeLimit;
 };

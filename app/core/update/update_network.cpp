@@ -1,23 +1,54 @@
 #include "core/update/update_network.h"
 
+#include "core/network/network_error.h"
 #include "core/update/update_environment.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSslConfiguration>
 
 namespace plivan {
 
+Q_LOGGING_CATEGORY(lcUpdateNetwork, "plivan.update.network")
+
+namespace {
+
+// The default trust store, plus the certificates a test environment adds.
+std::optional<QSslConfiguration> updateTls() {
+  const auto& extra = UpdateEnvironment::current().extraCaCertificates;
+  if (extra.isEmpty()) return std::nullopt;
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  tls.addCaCertificates(extra);
+  return tls;
+}
+
+}  // namespace
+
 QNetworkRequest makeUpdateRequest(const QUrl& url, std::chrono::milliseconds timeout) {
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setTransferTimeout(static_cast<int>(timeout.count()));
-  const auto& extra = UpdateEnvironment::current().extraCaCertificates;
-  if (!extra.isEmpty()) {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(extra);
-    request.setSslConfiguration(tls);
-  }
+  if (const auto tls = updateTls()) request.setSslConfiguration(*tls);
   return request;
+}
+
+QCoro::Task<std::optional<NetworkAnswer>> fetchUpdateFile(QNetworkAccessManager& manager, QUrl url) {
+  const auto& environment = UpdateEnvironment::current();
+  const NetworkClient client(
+      &manager, NetworkPolicy({QUrl(environment.primaryEndpoint), QUrl(environment.fallbackEndpoint)}));
+  NetworkRequest request;
+  request.url = url;
+  request.headers = {{"Cache-Control", "no-cache"}};
+  request.timeLimit = environment.requestTimeout;
+  request.kind = AnswerKind::UpdateManifest;
+  request.tls = updateTls();
+  try {
+    co_return co_await client.send(std::move(request));
+  } catch (const NetworkError& e) {
+    qCInfo(lcUpdateNetwork) << "no whole answer from" << url.toString(QUrl::RemoveQuery) << ":"
+                            << e.message();
+  }
+  co_return std::nullopt;
 }
 
 QString localTimestampNow() {

@@ -4,12 +4,7 @@
 #include "core/update/update_network.h"
 
 #include <QLoggingCategory>
-#include <QNetworkReply>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <QSysInfo>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <exception>
 
@@ -23,30 +18,6 @@ const QString kAutoCheckKey = QStringLiteral("update_auto_check_enabled");
 const QString kLastCheckKey = QStringLiteral("update_last_check_time");
 const QString kSnoozeKey = QStringLiteral("update_snooze_until");
 constexpr qint64 kDaySeconds = 86400;
-
-struct ReplyDeleter {
-  void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
-// The HTTP status, or nothing when the request got no answer at all (no connection, time-out).
-std::optional<int> httpStatus(const QNetworkReply& reply) {
-  const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) return std::nullopt;
-  return status.toInt();
-}
-
-QString decodeText(const QNetworkReply& reply, const QByteArray& body) {
-  const QString contentType = reply.header(QNetworkRequest::ContentTypeHeader).toString();
-  static const QRegularExpression charsetPattern(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-  const auto match = charsetPattern.match(contentType);
-  if (match.hasMatch()) {
-    QStringDecoder decoder(match.captured(1).toLatin1().constData());
-    if (decoder.isValid()) return decoder.decode(body);
-  }
-  return QString::fromLatin1(body);
-}
 
 QString platformAbi() {
   const QString cpu = QSysInfo::currentCpuArchitecture();
@@ -156,28 +127,20 @@ QCoro::Task<std::optional<UpdateService::FetchedManifest>> UpdateService::fetchM
   const auto& environment = UpdateEnvironment::current();
   for (const QString& endpoint : {environment.primaryEndpoint, environment.fallbackEndpoint}) {
     const QString address = endpoint + QStringLiteral("/indir/surum.json");
-    auto manifestRequest = makeUpdateRequest(QUrl(address), environment.requestTimeout);
-    manifestRequest.setRawHeader("Cache-Control", "no-cache");
-    auto signatureRequest =
-        makeUpdateRequest(QUrl(address + QStringLiteral(".sig")), environment.requestTimeout);
-    signatureRequest.setRawHeader("Cache-Control", "no-cache");
-    ReplyPtr manifestReply(network_.get(manifestRequest));
-    ReplyPtr signatureReply(network_.get(signatureRequest));
-    co_await manifestReply.get();
-    co_await signatureReply.get();
-
-    const auto manifestStatus = httpStatus(*manifestReply);
-    const auto signatureStatus = httpStatus(*signatureReply);
-    if (!manifestStatus || !signatureStatus) {
+    // Both requests are under way before either is awaited.
+    auto manifestFetch = fetchUpdateFile(network_, QUrl(address));
+    auto signatureFetch = fetchUpdateFile(network_, QUrl(address + QStringLiteral(".sig")));
+    const auto manifest = co_await std::move(manifestFetch);
+    const auto signature = co_await std::move(signatureFetch);
+    if (!manifest || !signature) {
       qCInfo(lcUpdateService) << "no answer from" << address;
       continue;
     }
     anyAnswered = true;
-    if (*manifestStatus == 200 && *signatureStatus == 200) {
-      co_return FetchedManifest{manifestReply->readAll(),
-                                decodeText(*signatureReply, signatureReply->readAll())};
+    if (manifest->status == 200 && signature->status == 200) {
+      co_return FetchedManifest{manifest->body, signature->text()};
     }
-    lastStatus = *manifestStatus;
+    lastStatus = manifest->status;
   }
   co_return std::nullopt;
 }

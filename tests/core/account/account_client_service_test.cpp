@@ -3,6 +3,7 @@
 #include "account_test_server.h"
 #include "core/account/account_exception.h"
 #include "plivan_build_config.h"
+#include "support/loopback_http.h"
 #include "support/run_task.h"
 
 #include <QNetworkAccessManager>
@@ -450,6 +451,126 @@ TEST_F(AccountClientServiceTest, TransportFailuresBecomeNetworkExceptions) {
   }
   EXPECT_EQ(silent.requests().size(), 1);  // the request did reach the silent server
   EXPECT_EQ(AccountClientService::kTimeLimit, std::chrono::seconds(10));
+}
+
+// A JSON object of exactly `size` bytes.
+QByteArray jsonOfSize(qsizetype size) {
+  const QByteArray open = R"({"hesap_id":")";
+  const QByteArray close = R"("})";
+  return open + QByteArray(size - open.size() - close.size(), 'x') + close;
+}
+
+// A redirect is a refused answer: neither the bearer token nor the body with the login secrets
+// reaches the address it names.
+TEST(AccountClientTransportTest, RedirectsAreNeverFollowed) {
+  using test::ScriptedHttpServer;
+  QNetworkAccessManager network;
+  for (const int status : {301, 302, 307, 308}) {
+    SCOPED_TRACE(status);
+    ScriptedHttpServer service;
+    ScriptedHttpServer elsewhere;
+    elsewhere.setDefaultAnswer({200, "{}", {}});
+    service.queue(
+        "/v1/hesap/sifre-degistir",
+        {status, "", {{"Location", (elsewhere.baseUrl() + q("/v1/hesap/sifre-degistir")).toUtf8()}}});
+    AccountClientService client(service.baseUrl(), &network);
+    try {
+      test::runTask(client.changePassword(q("eski"), q("tok"), q("yeni"), q("sarili")));
+      ADD_FAILURE() << "no exception";
+    } catch (const AccountException& e) {
+      EXPECT_EQ(std::type_index(typeid(e)), std::type_index(typeid(AccountException)));
+      EXPECT_EQ(e.message(), q("Sunucu işlemi reddetti (%1).").arg(status));
+      EXPECT_EQ(e.statusCode(), status);
+    }
+    ASSERT_EQ(service.requests().size(), 1);
+    EXPECT_EQ(service.requests()[0].headers.value("authorization"), QByteArray("Bearer tok"));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+  }
+}
+
+// The shipped client reaches only the service endpoints: an address from anywhere else (a stored
+// session, say) gets no request, so no token or secret either.
+TEST(AccountClientTransportTest, TheShippedClientReachesOnlyTheServiceEndpoints) {
+  test::ScriptedHttpServer elsewhere;
+  elsewhere.setDefaultAnswer({200, R"({"hesap_id":"h"})", {}});
+  const AccountClientService stray = AccountClientService().withBaseUrl(elsewhere.baseUrl());
+  try {
+    test::runTask(stray.login(q("a@b.c"), q("gs")));
+    ADD_FAILURE() << "sent";
+  } catch (const NetworkException& e) {
+    EXPECT_EQ(e.message(), q("Bağlantı hatası: İzin verilmeyen sunucu adresi: ") + elsewhere.baseUrl() +
+                               q("/v1/hesap/giris"));
+  }
+  EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+// The time limit covers the whole answer, and an answer that breaks off is a network failure,
+// never a shorter body taken as whole.
+TEST(AccountClientTransportTest, AnAnswerMustArriveWholeInTime) {
+  using test::ScriptedHttpServer;
+  using Delivery = ScriptedHttpServer::Delivery;
+  const QByteArray body = R"({"hesap_id":"h","kasa_id":"k","oturum_belirteci":"t","sarili_anahtar":"w"})";
+  struct Case {
+    const char* what;
+    Delivery delivery;
+    QString message;
+  };
+  const Case cases[] = {
+      {"stalls after the headers", Delivery::StallAfterHeaders,
+       q("İstek zaman aşımına uğradı. Sunucu yanıt vermiyor.")},
+      {"trickles", Delivery::Trickle, q("İstek zaman aşımına uğradı. Sunucu yanıt vermiyor.")},
+      {"shorter than declared", Delivery::ShortBody, q("Bağlantı hatası: Sunucu yanıtı yarıda kesildi.")},
+  };
+  QNetworkAccessManager network;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedHttpServer service;
+    service.queue("/v1/hesap/giris", {200, body, {{"Content-Type", "application/json"}}, c.delivery});
+    AccountClientService client(service.baseUrl(), &network);
+    client.setTimeLimitForTesting(std::chrono::milliseconds(400));
+    try {
+      const auto answer = test::runTask(client.login(q("a@b.c"), q("gs")));
+      ADD_FAILURE() << "accepted " << answer.dump();
+    } catch (const NetworkException& e) {
+      EXPECT_EQ(e.message(), c.message);
+      EXPECT_EQ(e.statusCode(), std::nullopt);
+    }
+  }
+}
+
+// Account answers are capped at 1 MiB, whether the size is declared or the body comes in chunks.
+TEST(AccountClientTransportTest, AnswersAreCappedInSize) {
+  using test::ScriptedHttpServer;
+  using Delivery = ScriptedHttpServer::Delivery;
+  constexpr qsizetype kCap = qsizetype{1} << 20;
+  struct Case {
+    qsizetype size;
+    Delivery delivery;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {kCap, Delivery::Whole, true},
+      {kCap + 1, Delivery::Whole, false},
+      {kCap, Delivery::Chunked, true},
+      {kCap + 1, Delivery::Chunked, false},
+  };
+  QNetworkAccessManager network;
+  ScriptedHttpServer service;
+  AccountClientService client(service.baseUrl(), &network);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + (c.delivery == Delivery::Whole ? " declared" : " in chunks"));
+    service.queue("/v1/hesap/giris", {200, jsonOfSize(c.size), {}, c.delivery});
+    try {
+      const auto answer = test::runTask(client.login(q("a@b.c"), q("gs")));
+      EXPECT_TRUE(c.accepted);
+      EXPECT_EQ(answer.at("hesap_id").get<std::string>().size(), static_cast<std::size_t>(c.size - 15));
+    } catch (const AccountException& e) {
+      EXPECT_FALSE(c.accepted) << e.message().toStdString();
+      EXPECT_EQ(e.message(), q("Sunucu yanıtı çok büyük (en çok 1 MB kabul edilir)."));
+      EXPECT_EQ(accountErrorText(e),
+                q("İşlem sırasında bir hata oluştu: Sunucu yanıtı çok büyük (en çok 1 MB kabul edilir)."));
+    }
+  }
 }
 
 }  // namespace

@@ -327,6 +327,30 @@ TEST_F(SyncClientTest, RedirectsAreNotFollowed) {
   EXPECT_TRUE(elsewhere.requests().isEmpty());
 }
 
+// A page may hold up to 16 MiB; one byte more is refused before anything of it is applied.
+TEST_F(SyncClientTest, PagesAreCappedInSize) {
+  constexpr qsizetype kCap = qsizetype{16} << 20;
+  const auto pageOfSize = [](qsizetype size) {
+    const QByteArray open = R"({"kayitlar":[],"yeni_imlec":9,"dolgu":")";
+    const QByteArray close = R"("})";
+    return open + QByteArray(size - open.size() - close.size(), ' ') + close;
+  };
+  const std::pair<qsizetype, SyncResult> cases[] = {
+      {kCap, SyncResult::done(0, 0)},
+      {kCap + 1, errorResult("Eşitleme sırasında hata oluştu: Sunucudan gelen eşitleme sayfası çok büyük (en "
+                             "çok 16 MB kabul edilir).")},
+  };
+  test::runTask(a.createNewVault());
+  for (const auto& [size, expected] : cases) {
+    SCOPED_TRACE(size);
+    SyncMetadata(*dbA).write(SyncMetadata::kServerCursor, QStringLiteral("0"));
+    server.failRequest(QStringLiteral("/v1/degisiklikler"),
+                       {SyncTestServer::Failure::Status, 200, pageOfSize(size)});
+    EXPECT_EQ(run(a), expected);
+    EXPECT_EQ(u8(metadata(*dbA, SyncMetadata::kServerCursor)), expected.success ? "9" : "0");
+  }
+}
+
 TEST_F(SyncClientTest, AServiceThatCannotBeReachedIsOffline) {
   QTcpServer closed;
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));

@@ -1,0 +1,210 @@
+#include "core/network/network_client.h"
+
+#include "core/network/network_error.h"
+#include "plivan_build_config.h"
+#include "support/loopback_http.h"
+#include "support/run_task.h"
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+namespace plivan {
+namespace {
+
+using test::ScriptedHttpServer;
+using Delivery = ScriptedHttpServer::Delivery;
+
+QUrl url(const QString& text) {
+  return QUrl(text);
+}
+
+NetworkRequest get(const QString& address, AnswerKind kind = AnswerKind::Json) {
+  NetworkRequest request;
+  request.url = QUrl(address);
+  request.kind = kind;
+  request.timeLimit = std::chrono::milliseconds(2000);
+  return request;
+}
+
+// The failure a request ends in, or nothing when it brought back an answer.
+std::optional<NetworkError::Kind> failureOf(const NetworkClient& client, NetworkRequest request) {
+  try {
+    test::runTask(client.send(std::move(request)));
+    return std::nullopt;
+  } catch (const NetworkError& e) {
+    return e.kind();
+  }
+}
+
+TEST(NetworkPolicyTest, OnlyTheConfiguredEndpoints) {
+  const QString primary = url(QString::fromUtf8(build::kPrimaryEndpoint)).host();
+  const QString fallback = url(QString::fromUtf8(build::kFallbackEndpoint)).host();
+  const NetworkPolicy shipped = NetworkPolicy::serviceEndpoints();
+  const NetworkPolicy loopback({url(QStringLiteral("http://127.0.0.1:5000")),
+                                url(QStringLiteral("http://example.com")),
+                                url(QStringLiteral("https://example.org"))});
+  struct Case {
+    const NetworkPolicy* policy;
+    QString address;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {&shipped, QStringLiteral("https://") + primary + QStringLiteral("/v1/hesap/giris"), true},
+      {&shipped, QStringLiteral("https://") + fallback + QStringLiteral(":443/v1/kasa"), true},
+      {&shipped, QStringLiteral("HTTPS://") + primary.toUpper() + QStringLiteral("/indir/surum.json"), true},
+      {&shipped, QStringLiteral("http://") + primary + QStringLiteral("/v1/kasa"), false},
+      {&shipped, QStringLiteral("https://") + primary + QStringLiteral(":8443/v1/kasa"), false},
+      {&shipped, QStringLiteral("https://") + primary + QStringLiteral(".evil.example/v1"), false},
+      {&shipped, QStringLiteral("https://user@") + primary + QStringLiteral("/v1"), false},
+      {&shipped, QStringLiteral("https://evil.example/") + primary, false},
+      {&shipped, QStringLiteral("http://127.0.0.1:5000/v1"), false},
+      {&loopback, QStringLiteral("http://127.0.0.1:5000/v1/kasa?x=1"), true},
+      {&loopback, QStringLiteral("http://127.0.0.1:5001/v1/kasa"), false},
+      {&loopback, QStringLiteral("https://127.0.0.1:5000/v1/kasa"), false},
+      {&loopback, QStringLiteral("http://example.com/v1"), false},  // clear text only on loopback
+      {&loopback, QStringLiteral("https://example.org/v1"), true},
+      {&loopback, QStringLiteral("not a url"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.policy->allows(url(c.address)), c.allowed) << c.address.toStdString();
+  }
+  EXPECT_TRUE(loopback.including(url(QStringLiteral("http://127.0.0.1:5001")))
+                  .allows(url(QStringLiteral("http://127.0.0.1:5001/x"))));
+}
+
+class NetworkClientTest : public ::testing::Test {
+ protected:
+  QNetworkAccessManager manager;
+  ScriptedHttpServer service;
+  NetworkClient client{&manager, NetworkPolicy({url(service.baseUrl())})};
+};
+
+TEST_F(NetworkClientTest, AnAddressOutsideTheListIsNeverContacted) {
+  ScriptedHttpServer other;
+  other.setDefaultAnswer({200, "{}", {}});
+  try {
+    test::runTask(client.send(get(other.baseUrl() + QStringLiteral("/v1/kasa"))));
+    ADD_FAILURE() << "sent";
+  } catch (const NetworkError& e) {
+    EXPECT_EQ(e.kind(), NetworkError::Kind::NotAllowed);
+    EXPECT_EQ(e.message(), QStringLiteral("İzin verilmeyen sunucu adresi: ") + other.baseUrl() +
+                               QStringLiteral("/v1/kasa"));
+  }
+  EXPECT_TRUE(other.requests().isEmpty());
+}
+
+// A redirect comes back as the answer it is; the address it names never sees the request.
+TEST_F(NetworkClientTest, RedirectsAreNeverFollowed) {
+  ScriptedHttpServer elsewhere;
+  elsewhere.setDefaultAnswer({200, "{}", {}});
+  for (const int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    service.queue("/v1/kayitlar",
+                  {status, "{}", {{"Location", elsewhere.baseUrl().toUtf8() + "/v1/kayitlar"}}});
+    NetworkRequest request = get(service.baseUrl() + QStringLiteral("/v1/kayitlar"));
+    request.method = "PUT";
+    request.headers = {{"Authorization", "Bearer gizli"}};
+    request.body = R"({"kayitlar":[]})";
+    const NetworkAnswer answer = test::runTask(client.send(request));
+    EXPECT_EQ(answer.status, status);
+    EXPECT_EQ(answer.header("location"), elsewhere.baseUrl().toUtf8() + "/v1/kayitlar");
+    EXPECT_EQ(service.requests().last().headers.value("authorization"), QByteArray("Bearer gizli"));
+  }
+  EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+// Each kind of answer has its cap: at the cap it passes, one byte over it fails, whether the
+// length is declared or the body comes in chunks without one.
+TEST_F(NetworkClientTest, AnswersAreCappedPerKind) {
+  struct Kind {
+    AnswerKind kind;
+    qsizetype cap;
+    QString message;
+  };
+  const Kind kinds[] = {
+      {AnswerKind::Json, qsizetype{1} << 20,
+       QStringLiteral("Sunucu yanıtı çok büyük (en çok 1 MB kabul edilir).")},
+      {AnswerKind::SyncPage, qsizetype{16} << 20,
+       QStringLiteral("Sunucudan gelen eşitleme sayfası çok büyük (en çok 16 MB kabul edilir).")},
+      {AnswerKind::UpdateManifest, qsizetype{256} << 10,
+       QStringLiteral("Sunucudan gelen sürüm bilgisi çok büyük (en çok 256 KB kabul edilir).")},
+  };
+  for (const Kind& k : kinds) {
+    EXPECT_EQ(answerSizeCap(k.kind), k.cap);
+    for (const Delivery delivery : {Delivery::Whole, Delivery::Chunked}) {
+      for (const qsizetype size : {k.cap, k.cap + 1}) {
+        SCOPED_TRACE(std::to_string(size) + (delivery == Delivery::Whole ? " declared" : " in chunks"));
+        service.queue("/veri", {200, QByteArray(size, 'v'), {}, delivery});
+        try {
+          NetworkRequest request = get(service.baseUrl() + QStringLiteral("/veri"), k.kind);
+          request.timeLimit = std::chrono::seconds(60);  // 16 MiB through a loaded test machine
+          const NetworkAnswer answer = test::runTask(client.send(request));
+          EXPECT_EQ(size, k.cap);
+          EXPECT_EQ(answer.body.size(), size);
+        } catch (const NetworkError& e) {
+          EXPECT_EQ(size, k.cap + 1);
+          EXPECT_EQ(e.kind(), NetworkError::Kind::TooLarge);
+          EXPECT_EQ(e.message(), k.message);
+          EXPECT_FALSE(e.isTransportFailure());
+        }
+      }
+    }
+  }
+}
+
+// An answer that does not arrive whole and in time is a transport failure, never a short body.
+TEST_F(NetworkClientTest, AnAnswerMustArriveWholeWithinTheLimit) {
+  quint16 closedPort = 0;
+  {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    closedPort = closed.serverPort();
+  }
+  const QString closedBase = QStringLiteral("http://127.0.0.1:%1").arg(closedPort);
+  const NetworkClient wider{&manager, client.policy().including(url(closedBase))};
+  const QByteArray body(120, 'a');
+  struct Case {
+    const char* what;
+    std::optional<ScriptedHttpServer::Answer> answer;  // nothing: no server listens
+    std::optional<NetworkError::Kind> failure;
+  };
+  const Case cases[] = {
+      {"whole", ScriptedHttpServer::Answer{200, body, {}, Delivery::Whole}, std::nullopt},
+      {"in chunks", ScriptedHttpServer::Answer{200, body, {}, Delivery::Chunked}, std::nullopt},
+      {"shorter than declared", ScriptedHttpServer::Answer{200, body, {}, Delivery::ShortBody},
+       NetworkError::Kind::BrokenOff},
+      {"error status cut short", ScriptedHttpServer::Answer{500, body, {}, Delivery::ShortBody},
+       NetworkError::Kind::BrokenOff},
+      {"stalls after the headers", ScriptedHttpServer::Answer{200, body, {}, Delivery::StallAfterHeaders},
+       NetworkError::Kind::TimedOut},
+      {"trickles past the limit", ScriptedHttpServer::Answer{200, body, {}, Delivery::Trickle},
+       NetworkError::Kind::TimedOut},
+      {"nobody listening", std::nullopt, NetworkError::Kind::Unreachable},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A path per row: Qt may send a request again after a broken answer, and that repeat must
+    // not take the next row's answer.
+    const QByteArray path = "/v1/degisiklikler/" + QByteArray::number(row++);
+    if (c.answer) service.queue(path, *c.answer);
+    NetworkRequest request =
+        get((c.answer ? service.baseUrl() : closedBase) + QString::fromLatin1(path), AnswerKind::SyncPage);
+    request.timeLimit = std::chrono::milliseconds(500);
+    EXPECT_EQ(failureOf(wider, request), c.failure);
+  }
+  try {
+    NetworkRequest request = get(service.baseUrl() + QStringLiteral("/kesik"));
+    request.timeLimit = std::chrono::milliseconds(500);
+    service.queue("/kesik", {200, body, {}, Delivery::ShortBody});
+    test::runTask(client.send(request));
+    ADD_FAILURE();
+  } catch (const NetworkError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("Sunucu yanıtı yarıda kesildi."));
+    EXPECT_TRUE(e.isTransportFailure());
+  }
+}
+
+}  // namespace
+}  // namespace plivan
