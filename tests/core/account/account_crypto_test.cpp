@@ -148,6 +148,29 @@ TEST(Argon2Test, MatchesReferenceLibrary) {
   }
 }
 
+TEST(Argon2Test, ParametersTheLibraryCannotServeAreRefused) {
+  struct Case {
+    const char* name;
+    qsizetype saltSize;
+    Argon2Params params;
+  };
+  const Case cases[] = {
+      {"two lanes", 16, {1024, 3, 2}},
+      {"salt of 15 bytes", 15, {1024, 3, 1}},
+      {"salt of 17 bytes", 17, {1024, 3, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      AccountCrypto::argon2id(crypto::bytesOf(QByteArray("parola")),
+                              crypto::bytesOf(QByteArray(c.saltSize, 's')), c.params);
+      ADD_FAILURE() << "derived";
+    } catch (const StateError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Argon2id kullanılamıyor."));
+    }
+  }
+}
+
 TEST(DeriveSecretsTest, EmailIsNormalisedPasswordIsNot) {
   const auto base = QCoro::waitFor(
       AccountCrypto::deriveSecrets(QStringLiteral("usta@atolye.com"), QStringLiteral("Guclu-Parola1")));
