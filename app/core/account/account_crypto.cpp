@@ -1,5 +1,6 @@
 #include "core/account/account_crypto.h"
 
+#include "base/crypto/argon2id.h"
 #include "core/account/account_exception.h"
 #include "core/account/bip39_word_list.h"
 
@@ -9,9 +10,7 @@
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <openssl/crypto.h>
 #include <qcoro/qcorofuture.h>
-#include <sodium.h>
 #include <nlohmann/json.hpp>
 
 namespace plivan {
@@ -56,16 +55,13 @@ std::array<std::uint8_t, 16> AccountCrypto::deriveDeterministicSalt(const QStrin
 
 crypto::SecretBytes AccountCrypto::argon2id(crypto::ByteView password, crypto::ByteView salt,
                                             const Argon2Params& params) {
-  if (sodium_init() < 0 || params.parallelism != 1 || salt.size() != crypto_pwhash_SALTBYTES) {
+  // libsodium computes one lane only.
+  if (params.parallelism != 1 || salt.size() != crypto::kArgon2idSaltBytes || !crypto::argon2idAvailable()) {
     throw StateError(QStringLiteral("Argon2id kullanılamıyor."));
   }
-  crypto::SecretBytes out(32);
-  if (crypto_pwhash(out.data(), out.size(), reinterpret_cast<const char*>(password.data()), password.size(),
-                    salt.data(), params.iterations, std::size_t{params.memoryKiB} * 1024U,
-                    crypto_pwhash_ALG_ARGON2ID13) != 0) {
-    throw StateError(QStringLiteral("Argon2id için bellek ayrılamadı."));
-  }
-  return out;
+  auto out = crypto::argon2id(password, salt, params.iterations, params.memoryKiB);
+  if (!out) throw StateError(QStringLiteral("Argon2id için bellek ayrılamadı."));
+  return std::move(*out);
 }
 
 DerivedSecrets AccountCrypto::deriveSecretsBlocking(const QString& email, const QByteArray& passwordUtf8) {
@@ -86,11 +82,10 @@ DerivedSecrets AccountCrypto::deriveSecretsBlocking(const QString& email, const 
 QCoro::Task<DerivedSecrets> AccountCrypto::deriveSecrets(QString email, QString password) {
   QByteArray utf8 = password.toUtf8();
   auto future = QtConcurrent::run([email, utf8]() mutable {
-    // Pool threads are detached: one still ending while the process exits would never free the
-    // per-thread state OpenSSL keeps for it, so that state is released after each use.
+    // The HKDF steps leave per-thread library state behind on this detached pool thread.
     const auto release = qScopeGuard([&utf8] {
       crypto::wipe(utf8);
-      OPENSSL_thread_stop();
+      crypto::releaseThreadState();
     });
     return deriveSecretsBlocking(email, utf8);
   });

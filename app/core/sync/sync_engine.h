@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/account/crypto_primitives.h"
+#include "base/crypto/secret_bytes.h"
 #include "core/sync/encrypted_sync_record.h"
 
 #include <QString>

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "base/crypto/ed25519.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace plivan {
 
@@ -17,7 +21,7 @@ class UpdateVerifier {
   explicit UpdateVerifier(const QString& publicKeyHex);
 
   // False when the build carries no usable publisher key: updates are then switched off.
-  bool hasUsableKey() const { return !publicKey_.isEmpty(); }
+  bool hasUsableKey() const { return publicKey_.has_value(); }
 
   bool verifyManifestSignature(const QByteArray& manifest, const QString& signature) const;
   bool isAllowedUrl(const QString& address) const;
@@ -30,7 +34,7 @@ class UpdateVerifier {
   static bool matchesSha256(const QByteArray& bytes, const QString& expected);
 
  private:
-  QByteArray publicKey_;  // 32 raw bytes, or empty when the configured key is unusable
+  std::optional<crypto::Ed25519PublicKey> publicKey_;  // absent when the configured key is unusable
 };
 
 }  // namespace plivan

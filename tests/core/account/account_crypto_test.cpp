@@ -124,35 +124,6 @@ TEST(RecoveryPhraseTest, GeneratedPhraseParsesBackToTheSameKeys) {
   EXPECT_NE(AccountCrypto::generateRecoveryPhrase().phrase, generated.phrase);
 }
 
-TEST(HkdfTest, Rfc5869Sha256Vectors) {
-  struct Case {
-    QByteArray ikm, salt, info;
-    std::size_t length;
-    const char* okm;
-  };
-  const Case cases[] = {
-      {QByteArray(22, '\x0b'), hex("000102030405060708090a0b0c"), hex("f0f1f2f3f4f5f6f7f8f9"), 42,
-       "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865"},
-      {hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f202122232425262728292a2b2c2d2e2f"
-           "303132333435363738393a3b3c3d3e3f404142434445464748494a4b4c4d4e4f"),
-       hex("606162636465666768696a6b6c6d6e6f707172737475767778797a7b7c7d7e7f808182838485868788898a8b8c8d8e8f"
-           "909192939495969798999a9b9c9d9e9fa0a1a2a3a4a5a6a7a8a9aaabacadaeaf"),
-       hex("b0b1b2b3b4b5b6b7b8b9babbbcbdbebfc0c1c2c3c4c5c6c7c8c9cacbcccdcecfd0d1d2d3d4d5d6d7d8d9dadbdcdddedf"
-           "e0e1e2e3e4e5e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeff"),
-       82,
-       "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c59045a99cac7827271cb41c65e590e09da327"
-       "5600c"
-       "2f09b8367793a9aca3db71cc30c58179ec3e87c14c01d5c1f3434f1d87"},
-      {QByteArray(22, '\x0b'), QByteArray(), QByteArray(), 42,
-       "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"},
-  };
-  for (const auto& c : cases) {
-    const auto okm = crypto::hkdfSha256(crypto::bytesOf(c.ikm), crypto::bytesOf(c.salt),
-                                        std::string_view(c.info.constData(), c.info.size()), c.length);
-    EXPECT_EQ(crypto::toHex(okm), QString::fromLatin1(c.okm));
-  }
-}
-
 // libsodium's Argon2id must give exactly what the reference library gives.
 TEST(Argon2Test, MatchesReferenceLibrary) {
   const QByteArray salt = hex("000102030405060708090a0b0c0d0e0f");
@@ -174,6 +145,29 @@ TEST(Argon2Test, MatchesReferenceLibrary) {
                                 reference.size()),
               ARGON2_OK);
     EXPECT_EQ(crypto::toHex(ours), crypto::toHex(reference));
+  }
+}
+
+TEST(Argon2Test, ParametersTheLibraryCannotServeAreRefused) {
+  struct Case {
+    const char* name;
+    qsizetype saltSize;
+    Argon2Params params;
+  };
+  const Case cases[] = {
+      {"two lanes", 16, {1024, 3, 2}},
+      {"salt of 15 bytes", 15, {1024, 3, 1}},
+      {"salt of 17 bytes", 17, {1024, 3, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      AccountCrypto::argon2id(crypto::bytesOf(QByteArray("parola")),
+                              crypto::bytesOf(QByteArray(c.saltSize, 's')), c.params);
+      ADD_FAILURE() << "derived";
+    } catch (const StateError& e) {
+      EXPECT_EQ(e.message(), QStringLiteral("Argon2id kullanılamıyor."));
+    }
   }
 }
 

@@ -1,16 +1,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
-// Thin wrappers over OpenSSL for the account and sync key hierarchy.
 namespace plivan::crypto {
 
 using ByteView = std::span<const std::uint8_t>;
@@ -36,6 +33,8 @@ class SecretBytes {
   operator ByteView() const { return {bytes_.data(), bytes_.size()}; }  // NOLINT
   ByteView first(std::size_t n) const { return ByteView(*this).first(n); }
   bool operator==(const SecretBytes& other) const { return bytes_ == other.bytes_; }
+  // Keeps the first `size` bytes (at most the current size) and wipes the rest.
+  void truncate(std::size_t size);
   void wipe();
 
  private:
@@ -50,28 +49,10 @@ inline ByteView bytesOf(const QByteArray& bytes) {
 }
 QByteArray toQByteArray(ByteView bytes);
 
-// Overwrites a byte array in place (it must not be shared) before it is released.
+// Overwrite memory in place before it is released; the compiler may not drop these writes.
+void wipe(std::span<std::uint8_t> bytes);
+void wipe(std::string& bytes);
+// A QByteArray is overwritten only when it is not shared; a shared one is merely let go.
 void wipe(QByteArray& bytes);
-
-SecretBytes randomBytes(std::size_t count);
-SecretBytes hkdfSha256(ByteView inputKey, ByteView salt, std::string_view info, std::size_t length = 32);
-std::array<std::uint8_t, 32> sha256(ByteView data);
-QString toHex(ByteView bytes);
-
-// Standard base64 with padding and URL-safe base64 without padding.
-QString toBase64(ByteView bytes);
-QString toBase64UrlNoPadding(ByteView bytes);
-// Strict decoding; absent on any character outside the alphabet.
-std::optional<QByteArray> fromBase64(const QString& text);
-std::optional<QByteArray> fromBase64Url(const QString& text);
-
-struct GcmSealed {
-  QByteArray ciphertext;
-  QByteArray tag;  // 16 bytes
-};
-GcmSealed aes256GcmEncrypt(ByteView key, ByteView nonce, ByteView associatedData, ByteView plaintext);
-// Absent when the tag does not match (wrong key, nonce, data or associated data).
-std::optional<SecretBytes> aes256GcmDecrypt(ByteView key, ByteView nonce, ByteView associatedData,
-                                            ByteView ciphertext, ByteView tag);
 
 }  // namespace plivan::crypto
