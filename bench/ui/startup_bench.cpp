@@ -1,6 +1,7 @@
 // Start-up to the first frame, against a database that already holds 10 000 saved jobs: the
 // database open and seed check, the update service, building the window and drawing it once.
 
+#include "core/run_task.h"
 #include "core/update/update_service.h"
 #include "data/database/app_database.h"
 #include "data/database/database_seeder.h"
@@ -88,7 +89,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     sqlite3_initialize();
     plivan::AppTheme::lightTheme(app);
     plivan::DatabaseSeeder::seedIfEmpty();
-    QCoro::waitFor(plivan::UpdateService::instance().initialize());
+    plivan::runTask(plivan::UpdateService::instance().initialize());
     auto window = std::make_unique<plivan::PlivanApp>([] {});
     FirstPaint first(window.get());
     window->show();

@@ -1,6 +1,7 @@
 #include "cli_command.h"
 #include "cli_json.h"
 
+#include "core/run_task.h"
 #include "core/update/update_key_store.h"
 #include "core/update/update_service.h"
 
@@ -49,7 +50,7 @@ int runUpdate(const QStringList& arguments, CliStreams& streams) {
     return usageError(streams, QStringLiteral("Kullanım: plivan-cli update check [--force]"));
   }
   UpdateService& service = UpdateService::instance();
-  const auto update = QCoro::waitFor(service.checkForUpdate(force));
+  const auto update = runTask(service.checkForUpdate(force));
 
   nlohmann::ordered_json json;
   json["status"] = statusName(service.checkStatus());

@@ -3,6 +3,7 @@
 #include "core/account/account_exception.h"
 #include "core/account/bip39_word_list.h"
 #include "core/sync/sync_crypto.h"
+#include "support/run_task.h"
 
 #include <argon2.h>
 #include <gtest/gtest.h>
@@ -172,7 +173,7 @@ TEST(Argon2Test, ParametersTheLibraryCannotServeAreRefused) {
 }
 
 TEST(DeriveSecretsTest, EmailIsNormalisedPasswordIsNot) {
-  const auto base = QCoro::waitFor(
+  const auto base = runTask(
       AccountCrypto::deriveSecrets(QStringLiteral("usta@atolye.com"), QStringLiteral("Guclu-Parola1")));
   // Expected values from the argon2 command-line tool and Python's HKDF.
   EXPECT_EQ(crypto::toHex(AccountCrypto::deriveDeterministicSalt(QStringLiteral("usta@atolye.com"))),
@@ -185,11 +186,11 @@ TEST(DeriveSecretsTest, EmailIsNormalisedPasswordIsNot) {
   EXPECT_NE(crypto::toHex(base.sarmaAnahtari), base.girisGizlisi);
   EXPECT_EQ(AccountCrypto::deriveDeterministicSalt(QStringLiteral("usta@atolye.com")),
             AccountCrypto::deriveDeterministicSalt(QStringLiteral("\t USTA@Atolye.COM  ")));
-  const auto same = QCoro::waitFor(
+  const auto same = runTask(
       AccountCrypto::deriveSecrets(QStringLiteral("  USTA@Atolye.com "), QStringLiteral("Guclu-Parola1")));
   EXPECT_EQ(same.girisGizlisi, base.girisGizlisi);
   EXPECT_EQ(same.sarmaAnahtari, base.sarmaAnahtari);
-  const auto spaced = QCoro::waitFor(
+  const auto spaced = runTask(
       AccountCrypto::deriveSecrets(QStringLiteral("usta@atolye.com"), QStringLiteral("Guclu-Parola1 ")));
   EXPECT_NE(spaced.girisGizlisi, base.girisGizlisi);
   EXPECT_NE(spaced.sarmaAnahtari, base.sarmaAnahtari);

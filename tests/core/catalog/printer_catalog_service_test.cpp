@@ -1,6 +1,7 @@
 #include "core/catalog/printer_catalog_service.h"
 
 #include "core/errors.h"
+#include "support/run_task.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -251,9 +252,9 @@ TEST(PrinterCatalogServiceTest, ConcurrentLoadsShareOneRead) {
     const PrinterCatalogData b = co_await second;
     co_return a.isSameAs(b) && a.size() == 1;
   };
-  EXPECT_TRUE(QCoro::waitFor(both()));
+  EXPECT_TRUE(runTask(both()));
   EXPECT_EQ(service.fileReads(), 1);
-  EXPECT_EQ(QCoro::waitFor(service.load()).size(), 1u);
+  EXPECT_EQ(runTask(service.load()).size(), 1u);
   EXPECT_EQ(service.fileReads(), 1);
 }
 
@@ -270,17 +271,17 @@ TEST(PrinterCatalogServiceTest, FailedLoadLeavesItUnloaded) {
     }
     co_return "(loaded)";
   };
-  EXPECT_EQ(QCoro::waitFor(failing()).rfind("Katalog dosyasi okunamadi: ", 0), 0u);
+  EXPECT_EQ(runTask(failing()).rfind("Katalog dosyasi okunamadi: ", 0), 0u);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(catalog({item("a", "M", "X")}).toUtf8());
   file.close();
-  EXPECT_EQ(QCoro::waitFor(service.load()).size(), 1u);
+  EXPECT_EQ(runTask(service.load()).size(), 1u);
   EXPECT_EQ(service.fileReads(), 2);
 }
 
 TEST(PrinterCatalogServiceTest, ShippedCatalogLoadsRealPrinters) {
-  const PrinterCatalogData data = QCoro::waitFor(PrinterCatalogService::instance().load());
+  const PrinterCatalogData data = runTask(PrinterCatalogService::instance().load());
   EXPECT_GE(data.size(), 40u);
   for (const PrinterCatalogItem& printer : data) {
     SCOPED_TRACE(printer.id.toStdString());

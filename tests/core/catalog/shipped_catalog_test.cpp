@@ -1,6 +1,7 @@
 // The shipped catalog against the gathered power figures it was made from (yazici-guc.json),
 // both read from the repository's assets.
 #include "core/catalog/printer_catalog_service.h"
+#include "support/run_task.h"
 
 #include <QFile>
 #include <QString>
@@ -128,7 +129,7 @@ TEST_F(ShippedCatalogTest, SourcesListEveryPowerFigureWithItsQuote) {
 TEST_F(ShippedCatalogTest, TheProgramCarriesTheRepositoryCatalog) {
   EXPECT_TRUE(readAll(QStringLiteral(":/katalog/yazicilar.json")) == readAll(assetPath("yazicilar.json")))
       << "the embedded catalog is not the one in assets/katalog";
-  EXPECT_EQ(QCoro::waitFor(PrinterCatalogService::instance().load()).size(), catalog_.size());
+  EXPECT_EQ(runTask(PrinterCatalogService::instance().load()).size(), catalog_.size());
 }
 
 }  // namespace

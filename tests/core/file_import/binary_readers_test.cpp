@@ -3,6 +3,7 @@
 
 #include "import_fixtures.h"
 #include "record_text.h"
+#include "support/run_task.h"
 
 #include <QTemporaryDir>
 
@@ -136,12 +137,12 @@ TEST(BgcodeParserTest, ParseFileReadsFromDisk) {
   QTemporaryDir dir;
   const QString path =
       test::writeFile(dir, QStringLiteral("p.bgcode"), test::bgcode({{4, 1, kPrintMetadata}}));
-  const ImportedPrintData r = QCoro::waitFor(BgcodeParser::parseFile(path));
+  const ImportedPrintData r = runTask(BgcodeParser::parseFile(path));
   EXPECT_EQ(r.fileName(), QStringLiteral("p.bgcode"));
   EXPECT_EQ(r.totalWeightGrams().toStdString(), "0.75");
   EXPECT_EQ(durationText(r), "0.0613");
   const ImportedPrintData missing =
-      QCoro::waitFor(BgcodeParser::parseFile(dir.filePath(QStringLiteral("n.bgcode"))));
+      runTask(BgcodeParser::parseFile(dir.filePath(QStringLiteral("n.bgcode"))));
   EXPECT_EQ(missing.warnings(),
             QStringList{QStringLiteral("Dosya bulunamadı: ") + dir.filePath(QStringLiteral("n.bgcode"))});
   EXPECT_EQ(missing.format(), SlicerFormat::prusaBgcode);
@@ -212,7 +213,7 @@ TEST(BgcodeParserTest, BlocksFailingTheirChecksumAreNotRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = test::writeFile(dir, QStringLiteral("part.bgcode"), c.bytes);
-    const ImportedPrintData r = QCoro::waitFor(BgcodeParser::parseFile(path));
+    const ImportedPrintData r = runTask(BgcodeParser::parseFile(path));
     EXPECT_EQ(r.format(), SlicerFormat::prusaBgcode);
     EXPECT_EQ(r.slicerName().value_or(QString()), QString::fromUtf8(c.slicer));
     EXPECT_EQ(weightsText(r), c.weights);
@@ -314,7 +315,7 @@ TEST(GxParserTest, ParseFileReadsOnlyTheHeaderAndChecksSize) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
-    const ImportedPrintData r = QCoro::waitFor(GxParser::parseFile(c.path));
+    const ImportedPrintData r = runTask(GxParser::parseFile(c.path));
     EXPECT_EQ(r.format(), SlicerFormat::flashprintGx);
     EXPECT_EQ(r.slicerName().value_or(QString()), QStringLiteral("FlashPrint"));
     EXPECT_EQ(r.warnings(), c.warning.isEmpty() ? QStringList() : QStringList{c.warning});

@@ -2,6 +2,7 @@
 
 #include "import_fixtures.h"
 #include "record_text.h"
+#include "support/run_task.h"
 
 #include <QTemporaryDir>
 
@@ -68,7 +69,7 @@ TEST(FileImportCoordinatorTest, ChoosesTheReaderByNameThenContent) {
     EXPECT_EQ(r.warnings().value(0), c.firstWarning);
     if (c.bytes.isEmpty() || c.fileName.isEmpty()) continue;
     const ImportedPrintData fromDisk =
-        QCoro::waitFor(FileImportCoordinator::parseFile(test::writeFile(dir, c.fileName, c.bytes)));
+        runTask(FileImportCoordinator::parseFile(test::writeFile(dir, c.fileName, c.bytes)));
     EXPECT_EQ(fromDisk.format(), c.format);
     EXPECT_EQ(fromDisk.fileName(), c.fileName);
     EXPECT_EQ(fromDisk.totalWeightGrams(), r.totalWeightGrams());
@@ -79,7 +80,7 @@ TEST(FileImportCoordinatorTest, ChoosesTheReaderByNameThenContent) {
 TEST(FileImportCoordinatorTest, MissingPathNamesItsLastSegment) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("gone/part.gcode"));
-  const ImportedPrintData r = QCoro::waitFor(FileImportCoordinator::parseFile(path));
+  const ImportedPrintData r = runTask(FileImportCoordinator::parseFile(path));
   EXPECT_EQ(r.fileName(), QStringLiteral("part.gcode"));
   EXPECT_EQ(r.warnings(), QStringList{QStringLiteral("Dosya bulunamadı: ") + path});
   EXPECT_EQ(r.sourceLabel(), PrintDataSourceLabel::none);

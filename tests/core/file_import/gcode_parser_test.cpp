@@ -2,6 +2,7 @@
 
 #include "import_fixtures.h"
 #include "record_text.h"
+#include "support/run_task.h"
 
 #include <QTemporaryDir>
 
@@ -226,7 +227,7 @@ TEST(GcodeParserTest, LargeFilesAreReadByHeadAndTailOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = test::writeFile(dir, QStringLiteral("big.gcode"), c.bytes);
-    const ImportedPrintData r = QCoro::waitFor(GcodeParser::parseFile(path));
+    const ImportedPrintData r = runTask(GcodeParser::parseFile(path));
     EXPECT_EQ(r.slicerName().value_or(QString()), QStringLiteral("PrusaSlicer"));
     EXPECT_EQ(secondsOf(r), c.seconds);
     EXPECT_EQ(weightsText(r), c.weights);
@@ -248,7 +249,7 @@ TEST(GcodeParserTest, FileFailuresComeBackAsRecords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
-    const ImportedPrintData r = QCoro::waitFor(GcodeParser::parseFile(c.path));
+    const ImportedPrintData r = runTask(GcodeParser::parseFile(c.path));
     EXPECT_EQ(r.fileName(), c.fileName);
     EXPECT_EQ(r.format(), SlicerFormat::prusaGcode);
     ASSERT_EQ(r.warnings().size(), 1);

@@ -1,4 +1,5 @@
 #include "core/file_import/shared_file_service.h"
+#include "support/run_task.h"
 
 #include <QSignalSpy>
 #include <QVariantMap>
@@ -41,8 +42,8 @@ TEST(SharedFileServiceTest, InitializeDeliversTheStartupFileOnce) {
   FakeNativeChannel* native = channel.get();
   SharedFileService service(std::move(channel));
   QStringList initial;
-  QCoro::waitFor(service.initialize([&](const QString& p) { initial << p; }));
-  QCoro::waitFor(service.initialize([&](const QString& p) { initial << p; }));
+  runTask(service.initialize([&](const QString& p) { initial << p; }));
+  runTask(service.initialize([&](const QString& p) { initial << p; }));
   EXPECT_EQ(initial, QStringList{QStringLiteral("/tmp/start.3mf")});
   EXPECT_EQ(calls, 1);
 
@@ -61,7 +62,7 @@ TEST(SharedFileServiceTest, StartupAnswersWithoutAPathAreIgnored) {
     int calls = 0;
     SharedFileService service(std::make_unique<FakeNativeChannel>(answer, &calls));
     bool called = false;
-    QCoro::waitFor(service.initialize([&](const QString&) { called = true; }));
+    runTask(service.initialize([&](const QString&) { called = true; }));
     EXPECT_FALSE(called);
   }
 }
@@ -69,7 +70,7 @@ TEST(SharedFileServiceTest, StartupAnswersWithoutAPathAreIgnored) {
 TEST(SharedFileServiceTest, PushedPathsReachEveryListenerInOrder) {
   SharedFileService& service = SharedFileService::instance();
   bool called = false;
-  QCoro::waitFor(service.initialize([&](const QString&) { called = true; }));  // desktop: no native half
+  runTask(service.initialize([&](const QString&) { called = true; }));  // desktop: no native half
   EXPECT_FALSE(called);
   QStringList first;
   QStringList second;

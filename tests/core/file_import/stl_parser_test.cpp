@@ -2,6 +2,7 @@
 
 #include "import_fixtures.h"
 #include "record_text.h"
+#include "support/run_task.h"
 
 #include <QTemporaryDir>
 
@@ -141,14 +142,14 @@ TEST(StlParserTest, NanCoordinateMakesItsBoundNan) {
 TEST(StlParserTest, ParseFileReadsTheWholeFile) {
   QTemporaryDir dir;
   const QString path = test::writeFile(dir, QStringLiteral("cube.STL"), test::binaryStl(cube(20, {5, 5, 5})));
-  const ImportedPrintData r = QCoro::waitFor(StlParser::parseFile(path));
+  const ImportedPrintData r = runTask(StlParser::parseFile(path));
   EXPECT_EQ(r.fileName(), QStringLiteral("cube.STL"));
   EXPECT_EQ(r.totalWeightGrams().toStdString(), "1.98");  // 8 cm³ × 1.24 × 0.2
   EXPECT_EQ(r.rawMetadata().dump(),
             R"({"volumeCm3":8.0,"volumeMm3":8000.0,"triangleCount":12,"widthMm":20.0,"depthMm":20.0,)"
             R"("heightMm":20.0,"isBinary":true,"density":1.24,"infillRatio":0.2})");
   const QString missing = dir.filePath(QStringLiteral("none.stl"));
-  EXPECT_EQ(QCoro::waitFor(StlParser::parseFile(missing)).warnings(),
+  EXPECT_EQ(runTask(StlParser::parseFile(missing)).warnings(),
             QStringList{QStringLiteral("Dosya bulunamadı: ") + missing});
 }
 
@@ -177,7 +178,7 @@ TEST(StlParserTest, FilesReadInPiecesGiveTheSameRecordAsBytes) {
     SCOPED_TRACE(c.name);
     const ImportedPrintData fromBytes = StlParser::parseBytes(c.bytes, QStringLiteral("m.stl"));
     const ImportedPrintData fromFile =
-        QCoro::waitFor(StlParser::parseFile(test::writeFile(dir, QStringLiteral("m.stl"), c.bytes)));
+        runTask(StlParser::parseFile(test::writeFile(dir, QStringLiteral("m.stl"), c.bytes)));
     EXPECT_EQ(fromBytes.rawMetadata()["triangleCount"].get<long long>(), c.triangles);
     EXPECT_EQ(fromFile.rawMetadata().dump(), fromBytes.rawMetadata().dump());
     EXPECT_EQ(fromFile.totalWeightGrams(), fromBytes.totalWeightGrams());

@@ -2,6 +2,7 @@
 
 #include "import_fixtures.h"
 #include "record_text.h"
+#include "support/run_task.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -223,7 +224,7 @@ TEST(ThreeMfParserTest, ParseFileChecksExistenceAndSize) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString());
-    const ImportedPrintData r = QCoro::waitFor(ThreeMfParser::parseFile(c.path));
+    const ImportedPrintData r = runTask(ThreeMfParser::parseFile(c.path));
     EXPECT_EQ(r.format(), SlicerFormat::bambu3mf);
     EXPECT_EQ(r.fileName(), QFileInfo(c.path).fileName());
     EXPECT_EQ(r.warnings().value(0), c.firstWarning);

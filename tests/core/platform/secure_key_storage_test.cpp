@@ -1,4 +1,5 @@
 #include "core/platform/secure_key_storage.h"
+#include "support/run_task.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -23,14 +24,14 @@ class PlatformEnv {
 TEST(SecureKeyStorageTest, IsolatedWriteReadDeleteSharedAcrossInstances) {
   SecureKeyStorage writer;
   SecureKeyStorage reader;
-  EXPECT_EQ(QCoro::waitFor(reader.readKey(QStringLiteral("plivan_test_a"))), std::nullopt);
-  QCoro::waitFor(writer.writeKey(QStringLiteral("plivan_test_a"), QStringLiteral("değer 1")));
-  EXPECT_EQ(QCoro::waitFor(reader.readKey(QStringLiteral("plivan_test_a"))), QStringLiteral("değer 1"));
-  QCoro::waitFor(writer.writeKey(QStringLiteral("plivan_test_a"), QString()));
-  EXPECT_EQ(QCoro::waitFor(reader.readKey(QStringLiteral("plivan_test_a"))), QString());
-  QCoro::waitFor(reader.deleteKey(QStringLiteral("plivan_test_a")));
-  EXPECT_EQ(QCoro::waitFor(writer.readKey(QStringLiteral("plivan_test_a"))), std::nullopt);
-  QCoro::waitFor(reader.deleteKey(QStringLiteral("plivan_test_missing")));  // deleting nothing is no error
+  EXPECT_EQ(runTask(reader.readKey(QStringLiteral("plivan_test_a"))), std::nullopt);
+  runTask(writer.writeKey(QStringLiteral("plivan_test_a"), QStringLiteral("değer 1")));
+  EXPECT_EQ(runTask(reader.readKey(QStringLiteral("plivan_test_a"))), QStringLiteral("değer 1"));
+  runTask(writer.writeKey(QStringLiteral("plivan_test_a"), QString()));
+  EXPECT_EQ(runTask(reader.readKey(QStringLiteral("plivan_test_a"))), QString());
+  runTask(reader.deleteKey(QStringLiteral("plivan_test_a")));
+  EXPECT_EQ(runTask(writer.readKey(QStringLiteral("plivan_test_a"))), std::nullopt);
+  runTask(reader.deleteKey(QStringLiteral("plivan_test_missing")));  // deleting nothing is no error
 }
 
 // Without a session bus the platform store fails; every operation must fall back to memory
@@ -41,10 +42,10 @@ TEST(SecureKeyStorageTest, FailingPlatformStoreFallsBackToMemory) {
   {
     PlatformEnv env;
     SecureKeyStorage store;
-    QCoro::waitFor(store.writeKey(QStringLiteral("plivan_test_fallback"), QStringLiteral("x")));
-    EXPECT_EQ(QCoro::waitFor(store.readKey(QStringLiteral("plivan_test_fallback"))), QStringLiteral("x"));
-    QCoro::waitFor(store.deleteKey(QStringLiteral("plivan_test_fallback")));
-    EXPECT_EQ(QCoro::waitFor(store.readKey(QStringLiteral("plivan_test_fallback"))), std::nullopt);
+    runTask(store.writeKey(QStringLiteral("plivan_test_fallback"), QStringLiteral("x")));
+    EXPECT_EQ(runTask(store.readKey(QStringLiteral("plivan_test_fallback"))), QStringLiteral("x"));
+    runTask(store.deleteKey(QStringLiteral("plivan_test_fallback")));
+    EXPECT_EQ(runTask(store.readKey(QStringLiteral("plivan_test_fallback"))), std::nullopt);
   }
   if (!bus.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 }
@@ -53,9 +54,9 @@ TEST(SecureKeyStorageTest, FailingPlatformStoreFallsBackToMemory) {
 TEST(SecureKeyStorageTest, IsolatedValueIsGoneAfterRestart) {
   if (qEnvironmentVariableIsSet("PLIVAN_KEYSTORE_CHILD")) {
     SecureKeyStorage store;
-    const auto before = QCoro::waitFor(store.readKey(QStringLiteral("plivan_test_restart")));
-    QCoro::waitFor(store.writeKey(QStringLiteral("plivan_test_restart"), QStringLiteral("1")));
-    const auto after = QCoro::waitFor(store.readKey(QStringLiteral("plivan_test_restart")));
+    const auto before = runTask(store.readKey(QStringLiteral("plivan_test_restart")));
+    runTask(store.writeKey(QStringLiteral("plivan_test_restart"), QStringLiteral("1")));
+    const auto after = runTask(store.readKey(QStringLiteral("plivan_test_restart")));
     ASSERT_FALSE(before.has_value());
     ASSERT_EQ(after, QStringLiteral("1"));
     return;
@@ -82,12 +83,12 @@ TEST(SecureKeyStorageTest, PlatformStoreKeepsValuesAcrossProcesses) {
     PlatformEnv env;
     SecureKeyStorage store;
     if (step == QStringLiteral("write")) {
-      QCoro::waitFor(store.writeKey(name, value));
+      runTask(store.writeKey(name, value));
     } else if (step == QStringLiteral("read")) {
-      ASSERT_EQ(QCoro::waitFor(store.readKey(name)), value);
-      QCoro::waitFor(store.deleteKey(name));
+      ASSERT_EQ(runTask(store.readKey(name)), value);
+      runTask(store.deleteKey(name));
     } else {
-      ASSERT_EQ(QCoro::waitFor(store.readKey(name)), std::nullopt);
+      ASSERT_EQ(runTask(store.readKey(name)), std::nullopt);
     }
     return;
   }

@@ -184,7 +184,7 @@ class UpdateManagerTest : public test::UpdateServerFixture {
 };
 
 TEST_F(UpdateManagerTest, VerifiedPackageIsPreparedAndInstallingNeedsWindows) {
-  QCoro::waitFor(manager.startUpdate(info));
+  runTask(manager.startUpdate(info));
 
   ASSERT_FALSE(states.empty());
   EXPECT_EQ(states.front(), (UpdateProgressState{UpdateState::downloading, 0.0, 0, 0, {}}));
@@ -236,7 +236,7 @@ TEST_F(UpdateManagerTest, LinkPlantedAtTheFixedFolderNameIsNeverFollowed) {
   const QString planted = temp.filePath(QStringLiteral("plivan_update_2.0.0"));
   ASSERT_TRUE(QFile::link(victim, planted));
 
-  QCoro::waitFor(manager.startUpdate(info));
+  runTask(manager.startUpdate(info));
 
   for (const QString& name : {QStringLiteral("belge.txt"), QStringLiteral("alt/not.txt")}) {
     QFile file(victim + QLatin1Char('/') + name);
@@ -263,7 +263,7 @@ TEST_F(UpdateManagerTest, PackageSwappedAtItsPathAfterDownloadIsNotWhatGetsUnpac
     swapped = ::rename(QFile::encodeName(forged).constData(), QFile::encodeName(zip).constData()) == 0;
   });
 
-  QCoro::waitFor(manager.startUpdate(info));
+  runTask(manager.startUpdate(info));
 
   ASSERT_TRUE(swapped);
 #ifndef Q_OS_WIN
@@ -282,7 +282,7 @@ TEST_F(UpdateManagerTest, LinuxDesktopNeverDownloads) {
   for (const UpdateDelivery delivery : {UpdateDelivery::announce, UpdateDelivery::install}) {
     UpdateInfo offered = info;
     offered.delivery = delivery;
-    QCoro::waitFor(manager.startUpdate(offered));
+    runTask(manager.startUpdate(offered));
     EXPECT_EQ(manager.progressState().state, UpdateState::error);
     EXPECT_EQ(manager.progressState().message.toStdString(),
               "Bu sistemde güncelleme program içinden kurulmaz; yeni sürümü paket yöneticinizle kurun.");
@@ -312,7 +312,7 @@ TEST_F(UpdateManagerTest, FailuresEndInErrorStateWithTheirOwnMessage) {
     UpdateInfo broken = info;
     broken.artifact.sha256 = c.sha256;
     broken.artifact.url = c.url;
-    QCoro::waitFor(manager.startUpdate(broken));
+    runTask(manager.startUpdate(broken));
     EXPECT_EQ(manager.progressState().state, UpdateState::error);
     EXPECT_EQ(manager.progressState().message, c.message);
     EXPECT_TRUE(workFolders().isEmpty()) << "a failed update leaves no work folder, so no package or script";
@@ -323,8 +323,8 @@ TEST_F(UpdateManagerTest, FailuresEndInErrorStateWithTheirOwnMessage) {
 TEST_F(UpdateManagerTest, SecondStartWhileDownloadingIsIgnored) {
   auto first = manager.startUpdate(info);
   ASSERT_EQ(manager.progressState().state, UpdateState::downloading);
-  QCoro::waitFor(manager.startUpdate(info));
-  QCoro::waitFor(std::move(first));
+  runTask(manager.startUpdate(info));
+  runTask(std::move(first));
   EXPECT_EQ(primary->hits(QStringLiteral("/indir/paket.zip")), 1);
   const auto starts = std::count_if(states.begin(), states.end(), [](const UpdateProgressState& s) {
     return s == UpdateProgressState{UpdateState::downloading, 0.0, 0, 0, {}};
@@ -333,7 +333,7 @@ TEST_F(UpdateManagerTest, SecondStartWhileDownloadingIsIgnored) {
 }
 
 TEST_F(UpdateManagerTest, InstallPermissionRequestAnswersFalseWithoutNativeHandler) {
-  EXPECT_FALSE(QCoro::waitFor(manager.requestAndroidPermission()));
+  EXPECT_FALSE(runTask(manager.requestAndroidPermission()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/platform/secure_key_storage.h"
 #include "core/update/update_service.h"
+#include "support/run_task.h"
 
 #include <QDateTime>
 
@@ -33,13 +34,13 @@ class UpdateServiceTest : public test::UpdateServerFixture {
  protected:
   void SetUp() override {
     UpdateServerFixture::SetUp();
-    for (const QString& key : {kLastCheck, kSnooze, kAutoCheck}) QCoro::waitFor(store.deleteKey(key));
+    for (const QString& key : {kLastCheck, kSnooze, kAutoCheck}) runTask(store.deleteKey(key));
   }
 
   QString packageUrl(const QString& file = QStringLiteral("paket.zip")) const {
     return primary->baseUrl() + QStringLiteral("/indir/") + file;
   }
-  std::optional<QString> stored(const QString& key) { return QCoro::waitFor(store.readKey(key)); }
+  std::optional<QString> stored(const QString& key) { return runTask(store.readKey(key)); }
 
   SecureKeyStorage store;
   UpdateService service{makeSecureUpdateKeyStore()};
@@ -78,7 +79,7 @@ TEST_F(UpdateServiceTest, VerifiedManifestDecidesTheOutcome) {
     SCOPED_TRACE(c.name);
     serveSigned(*primary, c.body);
     UpdateService fresh(makeSecureUpdateKeyStore());
-    const auto update = QCoro::waitFor(fresh.checkForUpdate(true));
+    const auto update = runTask(fresh.checkForUpdate(true));
     EXPECT_EQ(fresh.checkStatus(), c.status);
     EXPECT_EQ(fresh.statusMessage(), c.message);
     EXPECT_EQ(update.has_value(), c.status == UpdateCheckStatus::updateAvailable);
@@ -141,7 +142,7 @@ TEST_F(UpdateServiceTest, PlatformDecidesWhatIsOfferedAndHow) {
     applyEnvironment();
     serveSigned(*primary, release(c.packages));
     UpdateService fresh(makeSecureUpdateKeyStore());
-    const auto update = QCoro::waitFor(fresh.checkForUpdate(true));
+    const auto update = runTask(fresh.checkForUpdate(true));
     ASSERT_TRUE(update.has_value()) << fresh.statusMessage().toStdString();
     EXPECT_EQ(fresh.statusMessage().toStdString(), "Yeni sürüm v2.0.0 hazır");
     EXPECT_EQ(update->delivery, c.delivery);
@@ -157,7 +158,7 @@ TEST_F(UpdateServiceTest, PlatformDecidesWhatIsOfferedAndHow) {
 
 TEST_F(UpdateServiceTest, AvailableUpdateCarriesManifestAndArtifact) {
   serveSigned(*primary, manifest(6, QStringLiteral("  ") + packageUrl()));
-  const auto update = QCoro::waitFor(service.checkForUpdate(true));
+  const auto update = runTask(service.checkForUpdate(true));
   ASSERT_TRUE(update.has_value());
   EXPECT_EQ(update->manifest.surum, QStringLiteral("2.0.0"));
   EXPECT_EQ(update->manifest.kod, 6);
@@ -186,7 +187,7 @@ TEST_F(UpdateServiceTest, ManifestThatDoesNotVerifyIsNeverParsed) {
     SCOPED_TRACE(c.name);
     primary->route(QStringLiteral("/indir/surum.json"), {200, c.served, "application/json", true});
     primary->route(QStringLiteral("/indir/surum.json.sig"), {200, c.signature.toLatin1(), {}, true});
-    EXPECT_FALSE(QCoro::waitFor(service.checkForUpdate(true)).has_value());
+    EXPECT_FALSE(runTask(service.checkForUpdate(true)).has_value());
     EXPECT_EQ(service.checkStatus(), UpdateCheckStatus::error);
     EXPECT_EQ(service.statusMessage(), QStringLiteral("Güvenlik hatası: Sürüm imzası doğrulanamadı!"));
     EXPECT_FALSE(stored(kLastCheck).has_value()) << "nothing is written for an unverified manifest";
@@ -227,7 +228,7 @@ TEST_F(UpdateServiceTest, BuildWithoutAUsableKeyNeverAsksTheServer) {
         server->route(QStringLiteral("/indir/surum.json.sig"), {200, forgedSignature().toLatin1(), {}, true});
       }
       UpdateService fresh(makeSecureUpdateKeyStore());
-      EXPECT_FALSE(QCoro::waitFor(fresh.checkForUpdate(true)).has_value()) << kod;
+      EXPECT_FALSE(runTask(fresh.checkForUpdate(true)).has_value()) << kod;
       EXPECT_EQ(fresh.checkStatus(), UpdateCheckStatus::error);
       EXPECT_EQ(fresh.statusMessage().toStdString(), kNoKey.toStdString());
       EXPECT_FALSE(fresh.availableUpdate().has_value());
@@ -248,7 +249,7 @@ TEST_F(UpdateServiceTest, BuiltInKeyIsUsableOrTheCheckRefuses) {
   for (int kod = 6; kod < 22; ++kod) {
     primary->route(QStringLiteral("/indir/surum.json"), {200, manifest(kod, packageUrl()), {}, true});
     primary->route(QStringLiteral("/indir/surum.json.sig"), {200, forgedSignature().toLatin1(), {}, true});
-    EXPECT_FALSE(QCoro::waitFor(service.checkForUpdate(true)).has_value()) << kod;
+    EXPECT_FALSE(runTask(service.checkForUpdate(true)).has_value()) << kod;
     EXPECT_EQ(
         service.statusMessage().toStdString(),
         (usable ? QStringLiteral("Güvenlik hatası: Sürüm imzası doğrulanamadı!") : kNoKey).toStdString());
@@ -262,7 +263,7 @@ TEST_F(UpdateServiceTest, SignatureMissingOnBothEndpointsReportsManifestStatus) 
   for (auto* server : {primary.get(), fallback.get()}) {
     server->route(QStringLiteral("/indir/surum.json"), {200, manifest(6, packageUrl()), {}, true});
   }
-  QCoro::waitFor(service.checkForUpdate(true));
+  runTask(service.checkForUpdate(true));
   EXPECT_EQ(service.checkStatus(), UpdateCheckStatus::error);
   EXPECT_EQ(service.statusMessage(), QStringLiteral("Sunucuya ulaşılamadı (200)"));
   EXPECT_EQ(fallback->hits(QStringLiteral("/indir/surum.json.sig")), 1);
@@ -276,7 +277,7 @@ TEST_F(UpdateServiceTest, NoAnswerFromAnyEndpoint) {
   environment.primaryEndpoint = closed;
   environment.fallbackEndpoint = closed;
   overrideUpdateEnvironmentForTesting(environment);
-  QCoro::waitFor(service.checkForUpdate(true));
+  runTask(service.checkForUpdate(true));
   EXPECT_EQ(service.checkStatus(), UpdateCheckStatus::error);
   EXPECT_EQ(service.statusMessage(), QStringLiteral("Güncelleme sunucusuna ulaşılamadı."));
 }
@@ -287,7 +288,7 @@ TEST_F(UpdateServiceTest, SilentPrimaryTimesOutAndFallbackAnswers) {
   allowedPort = fallback->port();
   applyEnvironment();
   serveSigned(*fallback, manifest(6, fallback->baseUrl() + QStringLiteral("/indir/paket.zip"), "2.1.0"));
-  const auto update = QCoro::waitFor(service.checkForUpdate(true));
+  const auto update = runTask(service.checkForUpdate(true));
   ASSERT_TRUE(update.has_value()) << service.statusMessage().toStdString();
   EXPECT_EQ(update->manifest.surum, QStringLiteral("2.1.0"));
 }
@@ -296,17 +297,17 @@ TEST_F(UpdateServiceTest, RunningBuildAboveThousandComparesByLastThreeDigits) {
   platform = PlatformVersion{QStringLiteral("3.0.0"), QStringLiteral("2007")};
   applyEnvironment();
   serveSigned(*primary, manifest(7, packageUrl()));
-  EXPECT_FALSE(QCoro::waitFor(service.checkForUpdate(true)).has_value());
+  EXPECT_FALSE(runTask(service.checkForUpdate(true)).has_value());
   EXPECT_EQ(service.currentBuild(), 7);
   EXPECT_EQ(service.statusMessage(), QStringLiteral("Uygulama güncel (v3.0.0)"));
   serveSigned(*primary, manifest(8, packageUrl()));
-  EXPECT_TRUE(QCoro::waitFor(service.checkForUpdate(true)).has_value());
+  EXPECT_TRUE(runTask(service.checkForUpdate(true)).has_value());
 }
 
 TEST_F(UpdateServiceTest, InitializeKeepsDefaultsWhenPlatformCannotTell) {
   platform.reset();
   applyEnvironment();
-  QCoro::waitFor(service.initialize());
+  runTask(service.initialize());
   EXPECT_FALSE(service.isInitialized());
   EXPECT_EQ(service.currentVersion(), QStringLiteral("1.0.0"));
   EXPECT_EQ(service.currentBuild(), 1);
@@ -337,12 +338,12 @@ TEST_F(UpdateServiceTest, AutomaticCheckSkipRules) {
     SCOPED_TRACE(c.name);
     SetUp();  // fresh servers and a clean store per case
     serveSigned(*primary, manifest(5, packageUrl()));
-    if (!c.key.isEmpty()) QCoro::waitFor(store.writeKey(c.key, c.value));
+    if (!c.key.isEmpty()) runTask(store.writeKey(c.key, c.value));
     UpdateService fresh(makeSecureUpdateKeyStore());
-    QCoro::waitFor(fresh.checkForUpdate(false));
+    runTask(fresh.checkForUpdate(false));
     EXPECT_EQ(primary->totalHits() > 0, c.checks);
     EXPECT_EQ(fresh.checkStatus(), c.checks ? UpdateCheckStatus::upToDate : UpdateCheckStatus::idle);
-    QCoro::waitFor(fresh.checkForUpdate(true));  // "Şimdi Denetle" always checks
+    runTask(fresh.checkForUpdate(true));  // "Şimdi Denetle" always checks
     EXPECT_EQ(fresh.checkStatus(), UpdateCheckStatus::upToDate);
   }
 }
@@ -354,35 +355,35 @@ TEST_F(UpdateServiceTest, AvailableUpdateLifecycleAndNotifications) {
   QObject::connect(&service, &UpdateService::checkStatusChanged, [&] { ++statusSignals; });
 
   serveSigned(*primary, manifest(6, packageUrl()));
-  ASSERT_TRUE(QCoro::waitFor(service.checkForUpdate(true)).has_value());
+  ASSERT_TRUE(runTask(service.checkForUpdate(true)).has_value());
   EXPECT_EQ(updateSignals, 1);
   EXPECT_EQ(statusSignals, 2);  // checking, updateAvailable
 
   primary->route(QStringLiteral("/indir/surum.json.sig"), {404, {}, {}, true});
-  QCoro::waitFor(service.checkForUpdate(true));
+  runTask(service.checkForUpdate(true));
   EXPECT_TRUE(service.availableUpdate().has_value()) << "a failed check keeps the update";
 
-  QCoro::waitFor(service.snoozeUpdate());
+  runTask(service.snoozeUpdate());
   EXPECT_FALSE(service.availableUpdate().has_value());
-  EXPECT_TRUE(QCoro::waitFor(service.isSnoozed()));
+  EXPECT_TRUE(runTask(service.isSnoozed()));
   EXPECT_EQ(updateSignals, 2);
 
   serveSigned(*primary, manifest(6, packageUrl()));
-  ASSERT_TRUE(QCoro::waitFor(service.checkForUpdate(true)).has_value());
+  ASSERT_TRUE(runTask(service.checkForUpdate(true)).has_value());
   serveSigned(*primary, manifest(5, packageUrl()));
-  QCoro::waitFor(service.checkForUpdate(true));
+  runTask(service.checkForUpdate(true));
   EXPECT_FALSE(service.availableUpdate().has_value()) << "a current build clears the banner";
   EXPECT_EQ(service.property("statusMessage").toString(), service.statusMessage());
 }
 
 TEST_F(UpdateServiceTest, AutoCheckSettingIsStoredAsOneOrZero) {
-  EXPECT_TRUE(QCoro::waitFor(service.isAutoCheckEnabled()));
-  QCoro::waitFor(service.setAutoCheckEnabled(false));
+  EXPECT_TRUE(runTask(service.isAutoCheckEnabled()));
+  runTask(service.setAutoCheckEnabled(false));
   EXPECT_EQ(stored(kAutoCheck), QStringLiteral("0"));
-  EXPECT_FALSE(QCoro::waitFor(service.isAutoCheckEnabled()));
-  QCoro::waitFor(service.setAutoCheckEnabled(true));
+  EXPECT_FALSE(runTask(service.isAutoCheckEnabled()));
+  runTask(service.setAutoCheckEnabled(true));
   EXPECT_EQ(stored(kAutoCheck), QStringLiteral("1"));
-  EXPECT_TRUE(QCoro::waitFor(service.isAutoCheckEnabled()));
+  EXPECT_TRUE(runTask(service.isAutoCheckEnabled()));
 }
 
 }  // namespace
