@@ -1,6 +1,6 @@
 #include "data/services/encryption_service.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

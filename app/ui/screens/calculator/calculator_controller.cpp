@@ -2,6 +2,7 @@
 
 #include "core/calculation/calculation_engine.h"
 #include "core/calculation/calculation_snapshots.h"
+#include "core/calculation/print_job_converter.h"
 #include "core/errors.h"
 #include "core/file_import/file_import_coordinator.h"
 #include "core/file_import/import_format_registry.h"
@@ -585,7 +586,7 @@ PrintJobEntity CalculatorController::storedJob() {
                              vatEnabled_,
                              marketplaceEnabled_};
   const QString jobName = text(Field::jobName).trimmed();
-  PrintJobEntity job = PrintJobEntity::fromCalculation({
+  PrintJobEntity job = PrintJobConverter::fromCalculation({
       .jobName = jobName.isEmpty() ? QStringLiteral("3D Baskı İşi") : jobName,
       .customerName = text(Field::customer).trimmed(),
       .printerName = printer ? printer->name : QStringLiteral("Varsayılan Yazıcı"),
@@ -612,7 +613,7 @@ std::optional<PrintJobEntity> CalculatorController::proposalRecord() const {
   inputMap["jobName"] = jobName.toStdString();
   inputMap["customerName"] = text(Field::customer).trimmed().toStdString();
   inputMap["printerName"] = printerName.toStdString();
-  return PrintJobEntity::fromCalculation({
+  return PrintJobConverter::fromCalculation({
       .jobName = jobName.isEmpty() ? QStringLiteral("3D Baskı Teklifi") : jobName,
       .customerName = text(Field::customer).trimmed(),
       .printerName = printerName,
