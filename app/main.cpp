@@ -1,7 +1,7 @@
 // The application's entry: the start-up sequence, then the window and the event loop. The host
 // program (`Plivan`) loads this library and calls plivan_app_run with the UTF-8 arguments.
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "core/update/update_service.h"
 #include "data/database/app_database.h"

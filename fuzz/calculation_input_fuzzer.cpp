@@ -1,9 +1,9 @@
 // Arbitrary JSON handed to `plivan-cli calc`: reading and pricing must either succeed or fail
 // with a PlivanError, never crash, hang or leak.
+#include "base/errors.h"
 #include "core/calculation/calculation_engine.h"
 #include "core/calculation/calculation_input_json.h"
 #include "core/calculation/calculation_snapshots.h"
-#include "core/errors.h"
 
 #include <cstddef>
 #include <cstdint>

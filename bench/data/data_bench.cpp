@@ -1,6 +1,7 @@
 // Database speed: reading the whole print history, and creating plus seeding a new file.
 #include "core/calculation/calculation_result.h"
 #include "core/calculation/calculation_snapshots.h"
+#include "core/calculation/print_job_converter.h"
 #include "data/database/app_database.h"
 #include "data/database/database_seeder.h"
 #include "data/database/sqlite_transaction.h"
@@ -52,7 +53,7 @@ PrintJobEntity realisticJob(int i) {
   fields.failureRate = QStringLiteral("5");
   fields.targetProfit = QStringLiteral("30");
   nlohmann::ordered_json input = CalculationSnapshots::inputSnapshot(fields);
-  PrintJobEntity job = PrintJobEntity::fromCalculation(
+  PrintJobEntity job = PrintJobConverter::fromCalculation(
       {fields.jobName, fields.customerName, fields.printerName, input, result, 0.05, 0.25, 3.5, 123.4,
        QStringLiteral("seed_printer_1"), QStringLiteral("vazo_%1.gcode").arg(i), QStringLiteral("gcode")});
   job.id = QString::number(1740000000000000LL + i);

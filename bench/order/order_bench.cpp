@@ -1,10 +1,10 @@
 // A large workshop: 2 000 customers, 50 000 orders with 120 000 items, 400 spools with
 // 500 000 stock movements, spread over the last three years up to today.
+#include "core/order/csv_export_service.h"
 #include "core/order/customer_service.h"
 #include "core/order/order_report_service.h"
 #include "data/database/app_database.h"
 #include "data/database/sqlite_transaction.h"
-#include "data/services/csv_export_service.h"
 
 #include <QTemporaryDir>
 

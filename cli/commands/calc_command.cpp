@@ -1,10 +1,10 @@
 #include "cli_command.h"
 #include "cli_json.h"
 
+#include "base/errors.h"
 #include "core/calculation/calculation_engine.h"
 #include "core/calculation/calculation_input_json.h"
 #include "core/calculation/calculation_snapshots.h"
-#include "core/errors.h"
 
 namespace plivan::cli {
 

@@ -1,7 +1,7 @@
 #include "cli_command.h"
 #include "cli_json.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "data/database/app_database.h"
 #include "data/database/database_schema.h"
 #include "data/database/database_seeder.h"
@@ -32,9 +32,7 @@ nlohmann::ordered_json describe(SqliteDatabase& database) {
   const QStringList present = database.tableNames();
   for (const QString& table : DatabaseSchema::tableNames()) {
     if (!present.contains(table)) continue;
-    const auto rows =
-        database.rawQuery(QStringLiteral("SELECT COUNT(*) FROM ") + SqliteDatabase::quoteIdentifier(table));
-    tables[table.toStdString()] = rows.front().value(0).toInt();
+    tables[table.toStdString()] = database.rowCount(table);
   }
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
   json["path"] = database.path().toStdString();

@@ -1,11 +1,11 @@
 #include "cli_command.h"
 #include "report_arguments.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
+#include "core/order/csv_export_service.h"
 #include "core/order/order_report_service.h"
 #include "data/database/app_database.h"
 #include "data/repositories/print_job_repository.h"
-#include "data/services/csv_export_service.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -2,7 +2,7 @@
 #include "cli_json.h"
 #include "report_arguments.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/order/order_report_service.h"
 #include "data/database/app_database.h"
 

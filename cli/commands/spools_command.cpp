@@ -1,7 +1,7 @@
 #include "cli_command.h"
 #include "cli_json.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/stock/stock_service.h"
 #include "data/database/app_database.h"
 #include "data/models/spool_status.h"

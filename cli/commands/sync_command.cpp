@@ -2,7 +2,7 @@
 #include "cli_json.h"
 #include "sync_command_key_file.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/run_task.h"
 #include "core/sync/sync_client_service.h"
 #include "core/sync/sync_metadata.h"

@@ -1,6 +1,6 @@
 #include "sync_command_key_file.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <QByteArray>
 #include <QDir>

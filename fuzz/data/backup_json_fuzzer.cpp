@@ -1,6 +1,6 @@
 // Arbitrary backup file text restored into a real database: the restore must either succeed or
 // fail with a PlivanError, never crash, hang or leak. Each input is rolled back afterwards.
-#include "core/errors.h"
+#include "base/errors.h"
 #include "data/database/app_database.h"
 #include "data/database/sqlite_transaction.h"
 #include "data/services/json_backup_service.h"

@@ -4,7 +4,7 @@
 //  odd:  the plaintext of one record, sealed under the fuzz key and applied, so the row reader
 //        and the statement builder see arbitrary column names and values.
 // Either the page applies or it fails with a PlivanError; nothing may crash, hang or leak.
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/sync/encrypted_sync_record.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_engine.h"

@@ -1,7 +1,7 @@
 // Bytes served as "surum.json": signature checking must simply answer, and reading (which the
 // program does only after a signature verified) must either succeed or fail with a
 // PlivanError, never crash, hang or leak.
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/update/surum_manifest.h"
 #include "core/update/update_service.h"
 #include "core/update/update_verifier.h"

@@ -1,6 +1,6 @@
 #include "data/database/app_database.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "data/database/sqlite_error.h"
 #include "data/repositories/app_settings_repository.h"
 #include "data/repositories/print_job_repository.h"

@@ -1,6 +1,6 @@
 #include "data/services/encryption_service.h"
 #include "backup_test_support.h"
-#include "core/errors.h"
+#include "base/errors.h"
 #include "data/services/json_backup_service.h"
 
 #include <QByteArray>

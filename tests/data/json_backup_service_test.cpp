@@ -1,6 +1,6 @@
 #include "data/services/json_backup_service.h"
 #include "backup_test_support.h"
-#include "core/errors.h"
+#include "base/errors.h"
 #include "data/repositories/printer_repository.h"
 #include "data/services/encryption_service.h"
 

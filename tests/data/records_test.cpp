@@ -1,5 +1,4 @@
-#include "core/calculation/calculation_result.h"
-#include "core/errors.h"
+#include "base/errors.h"
 #include "data/database/app_database.h"
 #include "data/repositories/app_settings_repository.h"
 #include "data/repositories/consumable_repository.h"
@@ -318,41 +317,6 @@ TEST_F(RecordsTest, ProfileListsAreOrdered) {
   worn.lifespanHours = 500;
   worn.usedHours = 520;
   EXPECT_EQ(worn.remainingHours(), 0.0);
-}
-
-TEST_F(RecordsTest, PrintJobFromCalculationKeepsUnroundedFigures) {
-  CalculationResult result;
-  result.netPrice = Decimal::parse("1234.5");
-  result.grossPrice = Decimal::parse("1481.4049");
-  result.breakdown.subtotal = Decimal::parse("100.125");
-  result.profitMarginPercent = Decimal::parse("12.345");
-  nlohmann::ordered_json input = {{"jobName", "Vazo"}, {"printerName", "Yazıcı"}};
-  const PrintJobEntity job =
-      PrintJobEntity::fromCalculation({QStringLiteral("Vazo"), std::nullopt, utf8("Varsayılan Yazıcı"), input,
-                                       result, 0.05, 0.5, 2.0, 120.0});
-  EXPECT_EQ(job.sellingPriceNet, 1234.5);
-  EXPECT_EQ(job.sellingPriceGross, 1481.4049);
-  EXPECT_EQ(job.subtotal, 100.125);
-  EXPECT_EQ(job.profitMarginPercent, 12.345);
-  const auto snapshot = job.resultSnapshot();
-  EXPECT_EQ(snapshot.value(QStringLiteral("netPrice")), QStringLiteral("1234.50"));
-  EXPECT_EQ(snapshot.value(QStringLiteral("grossPrice")), QStringLiteral("1481.40"));
-  EXPECT_EQ(snapshot.value(QStringLiteral("profitMarginPercent")), QStringLiteral("12.3"));
-  EXPECT_EQ(job.inputSnapshotJson, utf8(R"({"jobName":"Vazo","printerName":"Yazıcı"})"));
-  EXPECT_EQ(job.status, QStringLiteral("completed"));
-  EXPECT_FALSE(job.notes);
-
-  PrintJobRepository(*db_).insert(job);
-  const Row row = stored("print_jobs", job.id);
-  EXPECT_TRUE(row[QStringLiteral("printer_id")].isNull());
-  EXPECT_EQ(row[QStringLiteral("printer_name")].toText(), utf8("Varsayılan Yazıcı"));
-  EXPECT_EQ(row[QStringLiteral("selling_price_net")], Value(1234.5));
-
-  for (const char* damaged : {"[1,2]", "\"x\"", "{bozuk", ""}) {
-    PrintJobEntity broken = job;
-    broken.resultSnapshotJson = QString::fromLatin1(damaged);
-    EXPECT_TRUE(broken.resultSnapshot().isEmpty()) << damaged;
-  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "core/account/account_profile.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 namespace plivan {
 

@@ -1,6 +1,6 @@
 #include "core/account/auth_session.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 namespace plivan {
 

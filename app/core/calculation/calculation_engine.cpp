@@ -1,7 +1,7 @@
 #include "core/calculation/calculation_engine.h"
 
+#include "base/errors.h"
 #include "core/calculation/calculation_validator.h"
-#include "core/errors.h"
 #include "core/money/money_utils.h"
 
 namespace plivan {

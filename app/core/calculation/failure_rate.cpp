@@ -1,6 +1,6 @@
 #include "core/calculation/failure_rate.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 namespace plivan {
 

@@ -1,6 +1,6 @@
 #include "core/calculation/filament_usage.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 namespace plivan {
 

@@ -1,6 +1,6 @@
 #include "core/calculation/hardware_item.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 namespace plivan {
 

@@ -1,6 +1,6 @@
 #include "core/catalog/printer_catalog_service.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <QFile>
 #include <QFuture>

@@ -1,6 +1,6 @@
 #include "core/money/fraction.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <climits>
 #include <utility>

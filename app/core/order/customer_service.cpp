@@ -1,6 +1,6 @@
 #include "core/order/customer_service.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/stock/record_id.h"
 
 #include <QHash>
@@ -91,11 +91,7 @@ std::vector<CustomerEntity> CustomerService::getCustomers(bool includeArchived,
 std::vector<CustomerWithOrders> CustomerService::getAllCustomersWithOrders(bool includeArchived) {
   const auto customers = getCustomers(includeArchived);
   OrdersByCustomer grouped;
-  // NOT INDEXED: one pass over the table and one sort beat walking the date index with a row
-  // lookup per order.
-  database_.rawQueryEach(QStringLiteral("SELECT * FROM orders NOT INDEXED WHERE customer_id IS NOT NULL "
-                                        "ORDER BY customer_id, order_date DESC, created_at DESC"),
-                         {}, [&](const Row& row) { grouped.add(OrderEntity::fromMap(row)); });
+  orders_.forEachOrderByCustomer([&](OrderEntity&& order) { grouped.add(std::move(order)); });
   auto byCustomer = grouped.finish();
   std::vector<CustomerWithOrders> result;
   result.reserve(customers.size());

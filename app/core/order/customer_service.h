@@ -25,7 +25,7 @@ struct CustomerWithOrders {
 class CustomerService {
  public:
   explicit CustomerService(SqliteDatabase& database = AppDatabase::instance().database())
-      : database_(database), customers_(database), orders_(database) {}
+      : customers_(database), orders_(database) {}
 
   std::vector<CustomerEntity> getCustomers(bool includeArchived, const std::optional<QString>& search = {});
   std::vector<CustomerEntity> getAllCustomers() { return getCustomers(false); }
@@ -45,7 +45,6 @@ class CustomerService {
   void unarchiveCustomer(const QString& customerId) { customers_.unarchive(customerId); }
 
  private:
-  SqliteDatabase& database_;
   CustomerRepository customers_;
   OrderRepository orders_;
 };

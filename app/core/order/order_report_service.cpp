@@ -170,19 +170,9 @@ std::vector<MaterialConsumptionSummary> OrderReportService::materialConsumption(
     double used = 0.0;
     double returned = 0.0;
   };
-  // Per spool in one grouped query: reading every movement of a year into records took most of
-  // the report's time in a large workshop. The first-usage and first-seen times give the order in
-  // which a pass over the movements, oldest first, would have met the spools.
-  const auto rows = database_.rawQuery(
-      QStringLiteral("SELECT spool_id, "
-                     "SUM(CASE WHEN type = 'usage' AND grams < 0 THEN -grams ELSE 0.0 END), "
-                     "SUM(CASE WHEN type = 'return' AND grams > 0 THEN grams ELSE 0.0 END), "
-                     "MIN(CASE WHEN type = 'usage' AND grams < 0 THEN created_at END), "
-                     "MIN(created_at) FROM stock_movements "
-                     "WHERE created_at >= ? AND created_at <= ? AND silindi = 0 "
-                     "AND ((type = 'usage' AND grams < 0) OR (type = 'return' AND grams > 0)) "
-                     "GROUP BY spool_id"),
-      {range.start.toString(), range.end.toString()});
+  // Per spool, summed by the store: the first-usage and first-seen times give the order in which
+  // a pass over the movements, oldest first, would have met the spools.
+  const auto spools = movements_.getSpoolConsumptionBetween(range.start, range.end);
   struct Met {
     bool hasUsage;
     QString firstSeen;
@@ -190,11 +180,10 @@ std::vector<MaterialConsumptionSummary> OrderReportService::materialConsumption(
   };
   std::vector<Met> order;
   QHash<QString, Balance> balances;
-  for (const Row& row : rows) {
-    const QString spoolId = row.value(0).toText();
-    balances.insert(spoolId, {row.value(1).toDouble(), row.value(2).toDouble()});
-    const bool hasUsage = !row.value(3).isNull();
-    order.push_back({hasUsage, hasUsage ? row.value(3).toText() : row.value(4).toText(), spoolId});
+  for (const SpoolConsumption& spool : spools) {
+    balances.insert(spool.spoolId, {spool.usedGrams, spool.returnedGrams});
+    const bool hasUsage = spool.firstUsageAt.has_value();
+    order.push_back({hasUsage, hasUsage ? *spool.firstUsageAt : spool.firstMovementAt, spool.spoolId});
   }
   std::stable_sort(order.begin(), order.end(), [](const Met& a, const Met& b) {
     if (a.hasUsage != b.hasUsage) return a.hasUsage;
@@ -237,19 +226,13 @@ std::vector<MonthlyFinancialTrend> OrderReportService::monthlyTrends(const Local
     const QDate month = endMonth.addMonths(-n);
     const ReportDateRange range = wholeMonth(month);
     MonthlyFinancialTrend trend{.label = monthLabel(month)};
-    // The month's selection in the repository's order, reading only the three columns summed:
-    // the sums come out the same as over whole records.
-    QString sql = QStringLiteral(
-        "SELECT total_price, total_cost FROM orders WHERE order_date >= ? AND order_date <= ? "
-        "AND (silindi = 0 OR silindi IS NULL) AND status = 'delivered'");
-    if (!includeArchived) sql += QStringLiteral(" AND is_archived = 0");
-    sql += QStringLiteral(" ORDER BY order_date DESC, created_at DESC");
-    database_.rawQueryEach(sql, {range.start.toString(), range.end.toString()}, [&](const Row& row) {
-      const double totalPrice = row.value(0).toDouble();
+    // Summed in the list order, so the sums come out as over whole records.
+    for (const OrderTotals& order :
+         orders_.getDeliveredTotalsBetween(range.start, range.end, includeArchived)) {
       trend.deliveredCount += 1;
-      trend.revenue += totalPrice;
-      trend.profit += totalPrice - row.value(1).toDouble();
-    });
+      trend.revenue += order.totalPrice;
+      trend.profit += order.totalPrice - order.totalCost;
+    }
     trend.revenue = round2(trend.revenue);
     trend.profit = round2(trend.profit);
     trends.push_back(trend);

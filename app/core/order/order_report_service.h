@@ -18,12 +18,7 @@ namespace plivan {
 class OrderReportService {
  public:
   explicit OrderReportService(SqliteDatabase& database = AppDatabase::instance().database())
-      : database_(database),
-        orders_(database),
-        movements_(database),
-        spools_(database),
-        materials_(database),
-        stock_(database) {}
+      : orders_(database), movements_(database), spools_(database), materials_(database), stock_(database) {}
 
   struct Options {
     ReportPeriod period = ReportPeriod::thisMonth;
@@ -43,7 +38,6 @@ class OrderReportService {
   std::vector<MaterialConsumptionSummary> materialConsumption(const ReportDateRange& range);
   std::vector<MonthlyFinancialTrend> monthlyTrends(const LocalDateTime& periodEnd, bool includeArchived);
 
-  SqliteDatabase& database_;
   OrderRepository orders_;
   StockMovementRepository movements_;
   SpoolRepository spools_;

@@ -1,6 +1,6 @@
 #include "core/order/order_service.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/order/money_rounding.h"
 #include "core/order/order_status.h"
 #include "core/stock/record_id.h"

@@ -1,6 +1,6 @@
 #include "core/slicer_watch/slicer_watcher_config.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "core/slicer_watch/slicer_watcher_service.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/file_import/import_format_registry.h"
 
 #include <QDir>

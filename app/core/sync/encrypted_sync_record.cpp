@@ -1,6 +1,6 @@
 #include "core/sync/encrypted_sync_record.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <cmath>
 

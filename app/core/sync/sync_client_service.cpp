@@ -1,6 +1,6 @@
 #include "core/sync/sync_client_service.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/network/network_error.h"
 #include "core/sync/encrypted_sync_record.h"
 #include "core/sync/sync_engine.h"

@@ -1,12 +1,11 @@
 #include "core/sync/sync_engine.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_integrity_exception.h"
 #include "core/sync/sync_record_type.h"
-#include "data/database/sqlite_database.h"
-#include "data/database/sqlite_statement.h"
 #include "data/database/sqlite_transaction.h"
+#include "data/repositories/sync_row_repository.h"
 #include "data/services/json_scalar.h"
 
 #include <nlohmann/json.hpp>
@@ -15,7 +14,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -132,67 +130,8 @@ Row rowOf(const std::string& plaintext, const EncryptedSyncRecord& record) {
   return row;
 }
 
-struct LocalStamp {
-  long long time = 0;
-  QString device;
-};
-
-// Prepared statements of one apply call, keyed by their SQL text: pages repeat the same shapes.
-class StatementCache {
- public:
-  explicit StatementCache(SqliteDatabase& database) : database_(database) {}
-  SqliteStatement& get(const QString& sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end()) it = statements_.try_emplace(sql, database_, sql).first;
-    it->second.reset();
-    return it->second;
-  }
-
- private:
-  SqliteDatabase& database_;
-  std::map<QString, SqliteStatement> statements_;
-};
-
-QString columnList(const Row& row, const QString& separator, const QString& suffix) {
-  QString text;
-  for (int i = 0; i < row.size(); ++i) {
-    if (i > 0) text += separator;
-    text += SqliteDatabase::quoteIdentifier(row.columnName(i)) + suffix;
-  }
-  return text;
-}
-
-void insertOrReplace(StatementCache& cache, const QString& table, const Row& row) {
-  QString placeholders = QStringLiteral("?");
-  for (int i = 1; i < row.size(); ++i) placeholders += QStringLiteral(",?");
-  auto& statement = cache.get(QStringLiteral("INSERT OR REPLACE INTO ") + table + QStringLiteral(" (") +
-                              columnList(row, QStringLiteral(","), {}) + QStringLiteral(") VALUES (") +
-                              placeholders + QLatin1Char(')'));
-  statement.bindAll(row.values());
-  statement.execute();
-}
-
-void updateRow(StatementCache& cache, const QString& table, const Row& row, const QString& id) {
-  auto& statement = cache.get(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                              columnList(row, QStringLiteral(","), QStringLiteral(" = ?")) +
-                              QStringLiteral(" WHERE \"id\" = ?"));
-  statement.bindAll(row.values());
-  statement.bind(row.size() + 1, Value(id));
-  statement.execute();
-}
-
-std::optional<LocalStamp> localStamp(StatementCache& cache, const QString& table, const QString& id) {
-  auto& statement = cache.get(QStringLiteral("SELECT \"guncelleme_zamani\", \"cihaz_id\" FROM ") + table +
-                              QStringLiteral(" WHERE \"id\" = ?"));
-  statement.bind(1, Value(id));
-  if (!statement.step()) return std::nullopt;
-  LocalStamp stamp{statement.column(0).toInt(0), statement.column(1).toText()};
-  statement.reset();
-  return stamp;
-}
-
 // The newer change time wins; on equal times the greater device ID (ordinal); else the local row.
-bool remoteWins(const LocalStamp& local, const EncryptedSyncRecord& record) {
+bool remoteWins(const SyncRowStamp& local, const EncryptedSyncRecord& record) {
   if (local.time != record.guncellemeZamani) return record.guncellemeZamani > local.time;
   return QString::compare(record.cihazId, local.device, Qt::CaseSensitive) > 0;
 }
@@ -204,13 +143,9 @@ SyncEngine::SyncEngine(SqliteDatabase& database, crypto::SecretBytes encryptionK
 
 std::vector<EncryptedSyncRecord> SyncEngine::collectLocalChanges(long long since) {
   std::vector<EncryptedSyncRecord> records;
+  SyncRowRepository rows(database_);
   for (const SyncRecordType type : SyncRecordType::values()) {
-    auto statement = database_.prepare(QStringLiteral("SELECT * FROM ") +
-                                       SqliteDatabase::quoteIdentifier(type.tableName()) +
-                                       QStringLiteral(" WHERE \"guncelleme_zamani\" > ?"));
-    statement.bind(1, Value(since));
-    while (statement.step()) {
-      const Row row = statement.row();
+    rows.forEachChangedSince(type.tableName(), since, [&](const Row& row) {
       const auto id = row.value(kId).text();
       if (!id)
         throw FormatError(QStringLiteral("Eşitlenecek satırın kimliği metin değil: ") + type.tableName());
@@ -223,7 +158,7 @@ std::vector<EncryptedSyncRecord> SyncEngine::collectLocalChanges(long long since
       record.silindi = row.value(kDeleted).toInt(0);
       record.sifreliVeri = SyncCrypto::encryptUtf8(plaintextOf(row), encryptionKey_, record.associatedData());
       records.push_back(std::move(record));
-    }
+    });
   }
   return records;
 }
@@ -232,11 +167,10 @@ int SyncEngine::applyRemoteChanges(const std::vector<EncryptedSyncRecord>& recor
   SqliteTransaction transaction(database_);
   int count = 0;
   {
-    StatementCache cache(database_);
+    SyncRowRepository rows(database_);
     for (const EncryptedSyncRecord& record : records) {
-      const QString table =
-          SqliteDatabase::quoteIdentifier(SyncRecordType::fromWireName(record.tur).tableName());
-      auto local = localStamp(cache, table, record.id);
+      const QString table = SyncRecordType::fromWireName(record.tur).tableName();
+      auto local = rows.getStamp(table, record.id);
       // Opened before the comparison: a damaged record stops the page even if it would lose.
       std::string plaintext;
       try {
@@ -250,9 +184,9 @@ int SyncEngine::applyRemoteChanges(const std::vector<EncryptedSyncRecord>& recor
       if (local && !remoteWins(*local, record)) continue;
       const Row row = rowOf(plaintext, record);
       if (local) {
-        updateRow(cache, table, row, record.id);
+        rows.update(table, row, record.id);
       } else {
-        insertOrReplace(cache, table, row);
+        rows.insertOrReplace(table, row);
       }
       ++count;
     }

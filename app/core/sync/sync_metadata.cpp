@@ -1,15 +1,11 @@
 #include "core/sync/sync_metadata.h"
 
-#include "data/database/sqlite_database.h"
 #include "data/database/sqlite_transaction.h"
 
 namespace plivan {
 
 std::optional<QString> SyncMetadata::read(const QString& key) {
-  const auto rows =
-      database_.rawQuery(QStringLiteral("SELECT deger FROM sync_metadata WHERE anahtar = ?"), {Value(key)});
-  if (rows.empty()) return std::nullopt;
-  return rows.front().value(0).toText();
+  return rows_.getValue(key);
 }
 
 long long SyncMetadata::readNumber(const QString& key) {
@@ -19,8 +15,7 @@ long long SyncMetadata::readNumber(const QString& key) {
 }
 
 void SyncMetadata::write(const QString& key, const QString& value) {
-  database_.execute(QStringLiteral("INSERT OR REPLACE INTO sync_metadata (anahtar, deger) VALUES (?, ?)"),
-                    {Value(key), Value(value)});
+  rows_.setValue(key, value);
 }
 
 void SyncMetadata::restart(const std::optional<QString>& vaultId) {

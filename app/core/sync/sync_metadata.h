@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/repositories/sync_metadata_repository.h"
+
 #include <QString>
 
 #include <optional>
@@ -8,14 +10,14 @@ namespace plivan {
 
 class SqliteDatabase;
 
-// The sync client's key-value rows in `sync_metadata`.
+// How far this device's sync got, kept in `sync_metadata`.
 class SyncMetadata {
  public:
   static inline const QString kLastSyncTime = QStringLiteral("son_esitleme_zamani");
   static inline const QString kServerCursor = QStringLiteral("son_sunucu_sirasi");
   static inline const QString kVaultId = QStringLiteral("kasa_id");
 
-  explicit SyncMetadata(SqliteDatabase& database) : database_(database) {}
+  explicit SyncMetadata(SqliteDatabase& database) : database_(database), rows_(database) {}
 
   std::optional<QString> read(const QString& key);
   // Missing or not a decimal integer counts as 0.
@@ -31,6 +33,7 @@ class SyncMetadata {
 
  private:
   SqliteDatabase& database_;
+  SyncMetadataRepository rows_;
 };
 
 }  // namespace plivan

@@ -1,6 +1,6 @@
 #include "core/sync/sync_record_type.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 namespace plivan {
 

@@ -1,6 +1,6 @@
 #include "core/update/android_installer.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "core/update/surum_manifest.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "core/update/update_downloader.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/update/update_errors.h"
 #include "core/update/update_network.h"
 #include "core/update/update_verifier.h"

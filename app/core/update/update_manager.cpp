@@ -1,6 +1,6 @@
 #include "core/update/update_manager.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/update/update_environment.h"
 
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "core/update/windows_installer.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/update/update_errors.h"
 #include "core/update/update_work_folder.h"
 

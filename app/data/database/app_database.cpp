@@ -1,6 +1,6 @@
 #include "data/database/app_database.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "data/database/database_migrations.h"
 #include "data/database/local_date_time.h"
 

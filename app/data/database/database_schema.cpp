@@ -1,6 +1,6 @@
 #include "data/database/database_schema.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <QHash>
 

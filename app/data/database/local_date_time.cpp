@@ -1,6 +1,6 @@
 #include "data/database/local_date_time.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -163,6 +163,10 @@ QStringList SqliteDatabase::columnNames(const QString& table) {
   return names;
 }
 
+long long SqliteDatabase::rowCount(const QString& table) {
+  return rawQuery(QStringLiteral("SELECT COUNT(*) FROM ") + quoteIdentifier(table)).front().value(0).toInt();
+}
+
 QString SqliteDatabase::quoteIdentifier(const QString& name) {
   QString quoted = name;
   quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));

@@ -69,6 +69,7 @@ class SqliteDatabase {
   bool inTransaction() const;
   QStringList tableNames();
   QStringList columnNames(const QString& table);
+  long long rowCount(const QString& table);
 
   static QString quoteIdentifier(const QString& name);
 

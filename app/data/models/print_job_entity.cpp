@@ -1,48 +1,8 @@
 #include "data/models/print_job_entity.h"
 
-#include "core/calculation/calculation_result.h"
-#include "core/calculation/calculation_snapshots.h"
 #include "data/models/row_reader.h"
 
 namespace plivan {
-
-PrintJobEntity PrintJobEntity::fromCalculation(const CalculationSource& s) {
-  const CalculationResult& result = s.result;
-  PrintJobEntity e;
-  e.id = currentEpochMicrosecondsText();
-  e.jobName = s.jobName;
-  e.customerName = s.customerName;
-  e.printerId = s.printerId;
-  e.printerName = s.printerName;
-  e.printTimeHours = s.printTimeHours;
-  e.manualLaborHours = s.manualLaborHours;
-  e.totalFilamentGrams = s.totalFilamentGrams;
-  e.failureRate = s.failureRate;
-  e.createdAt = LocalDateTime::now();
-  e.inputSnapshotJson = QString::fromStdString(s.inputMap.dump());
-  e.resultSnapshotJson = QString::fromStdString(CalculationSnapshots::resultSnapshotText(result));
-  // Unrounded on purpose: reports sum these, the snapshot keeps the rounded texts.
-  e.subtotal = result.breakdown.subtotal.toDouble();
-  e.riskCost = result.breakdown.riskCost.toDouble();
-  e.sellingPriceNet = result.netPrice.toDouble();
-  e.sellingPriceGross = result.grossPrice.toDouble();
-  e.netProfit = result.netProfit.toDouble();
-  e.profitMarginPercent = result.profitMarginPercent.toDouble();
-  e.markupPercent = result.markupPercent.toDouble();
-  e.sourceFileName = s.sourceFileName;
-  e.sourceType = s.sourceType;
-  return e;
-}
-
-QMap<QString, QString> PrintJobEntity::resultSnapshot() const {
-  QMap<QString, QString> texts;
-  const auto json = CalculationSnapshots::readSnapshot(resultSnapshotJson.toStdString());
-  for (const auto& [key, value] : json.items()) {
-    texts.insert(QString::fromStdString(key),
-                 QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump()));
-  }
-  return texts;
-}
 
 PrintJobEntity PrintJobEntity::fromMap(const Row& row) {
   const RowReader r(row, "print_jobs");

@@ -3,16 +3,11 @@
 #include "data/database/local_date_time.h"
 #include "data/database/row.h"
 
-#include <QMap>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 
 namespace plivan {
-
-struct CalculationResult;
 
 // One priced job, frozen at save time: the summary columns hold the unrounded figures, the two
 // snapshot texts the full inputs and the rounded results.
@@ -40,25 +35,6 @@ struct PrintJobEntity {
   double markupPercent = 0.0;
   std::optional<QString> sourceFileName;
   std::optional<QString> sourceType;
-
-  struct CalculationSource {
-    QString jobName;
-    std::optional<QString> customerName;
-    QString printerName;
-    nlohmann::ordered_json inputMap;
-    const CalculationResult& result;
-    double failureRate;  // fraction: 0.05 is 5 %
-    double manualLaborHours;
-    double printTimeHours;
-    double totalFilamentGrams;
-    std::optional<QString> printerId = std::nullopt;
-    std::optional<QString> sourceFileName = std::nullopt;
-    std::optional<QString> sourceType = std::nullopt;
-  };
-  static PrintJobEntity fromCalculation(const CalculationSource& source);
-
-  // The result snapshot's texts; empty when the stored text is not a JSON object.
-  QMap<QString, QString> resultSnapshot() const;
 
   static PrintJobEntity fromMap(const Row& row);
   Row toMap() const;

@@ -1,6 +1,6 @@
 #include "data/models/row_reader.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 namespace plivan {
 

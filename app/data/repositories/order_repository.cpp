@@ -47,6 +47,29 @@ std::vector<OrderEntity> OrderRepository::getOrdersBetween(const LocalDateTime& 
   return list(where, {from.toString(), to.toString()});
 }
 
+std::vector<OrderTotals> OrderRepository::getDeliveredTotalsBetween(const LocalDateTime& from,
+                                                                    const LocalDateTime& to,
+                                                                    bool includeArchived) {
+  QString sql = QStringLiteral(
+      "SELECT total_price, total_cost FROM orders WHERE order_date >= ? AND order_date <= ? "
+      "AND (silindi = 0 OR silindi IS NULL) AND status = 'delivered'");
+  if (!includeArchived) sql += QStringLiteral(" AND is_archived = 0");
+  sql += QStringLiteral(" ORDER BY order_date DESC, created_at DESC");
+  std::vector<OrderTotals> totals;
+  database_.rawQueryEach(sql, {from.toString(), to.toString()}, [&](const Row& row) {
+    totals.push_back({row.value(0).toDouble(), row.value(1).toDouble()});
+  });
+  return totals;
+}
+
+void OrderRepository::forEachOrderByCustomer(const std::function<void(OrderEntity&&)>& visit) {
+  // NOT INDEXED: one pass over the table and one sort beat walking the date index with a row
+  // lookup per order (there is no index on customer_id).
+  database_.rawQueryEach(QStringLiteral("SELECT * FROM orders NOT INDEXED WHERE customer_id IS NOT NULL "
+                                        "ORDER BY customer_id, order_date DESC, created_at DESC"),
+                         {}, [&](const Row& row) { visit(OrderEntity::fromMap(row)); });
+}
+
 std::optional<OrderEntity> OrderRepository::getById(const QString& id) {
   return repository::readById<OrderEntity>(database_, kTable, id);
 }

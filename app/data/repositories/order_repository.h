@@ -6,10 +6,17 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace plivan {
+
+// The two money columns of one order.
+struct OrderTotals {
+  double totalPrice = 0.0;
+  double totalCost = 0.0;
+};
 
 // Every list is ordered by order date, then creation time, newest first.
 class OrderRepository {
@@ -25,6 +32,14 @@ class OrderRepository {
   // Order dates within [from, to], tombstones left out.
   std::vector<OrderEntity> getOrdersBetween(const LocalDateTime& from, const LocalDateTime& to,
                                             bool includeArchived);
+  // The delivered orders dated within [from, to], tombstones left out, in the list order: only the
+  // columns a sum needs, so a period's figures come out as over whole records.
+  std::vector<OrderTotals> getDeliveredTotalsBetween(const LocalDateTime& from, const LocalDateTime& to,
+                                                     bool includeArchived);
+  // Every order that names a customer, with no other filter (as getByCustomerId), sorted by
+  // customer ID and then in the list order. Handed over one at a time, so a caller gathering tens
+  // of thousands keeps a single copy of each.
+  void forEachOrderByCustomer(const std::function<void(OrderEntity&&)>& visit);
   std::optional<OrderEntity> getById(const QString& id);
   void insert(const OrderEntity& entity);
   void update(const OrderEntity& entity);

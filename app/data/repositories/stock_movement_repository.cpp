@@ -67,6 +67,34 @@ std::vector<std::pair<QString, double>> StockMovementRepository::getRemainingGra
   return result;
 }
 
+// Grouped per spool in one query: reading every movement of a year into records took most of a
+// large workshop's report time.
+std::vector<SpoolConsumption> StockMovementRepository::getSpoolConsumptionBetween(const LocalDateTime& from,
+                                                                                  const LocalDateTime& to) {
+  const auto rows = database_.rawQuery(
+      QStringLiteral("SELECT spool_id, "
+                     "SUM(CASE WHEN type = 'usage' AND grams < 0 THEN -grams ELSE 0.0 END), "
+                     "SUM(CASE WHEN type = 'return' AND grams > 0 THEN grams ELSE 0.0 END), "
+                     "MIN(CASE WHEN type = 'usage' AND grams < 0 THEN created_at END), "
+                     "MIN(created_at) FROM stock_movements "
+                     "WHERE created_at >= ? AND created_at <= ? AND silindi = 0 "
+                     "AND ((type = 'usage' AND grams < 0) OR (type = 'return' AND grams > 0)) "
+                     "GROUP BY spool_id"),
+      {from.toString(), to.toString()});
+  std::vector<SpoolConsumption> result;
+  result.reserve(rows.size());
+  for (const Row& row : rows) {
+    SpoolConsumption spool;
+    spool.spoolId = row.value(0).toText();
+    spool.usedGrams = row.value(1).toDouble();
+    spool.returnedGrams = row.value(2).toDouble();
+    if (!row.value(3).isNull()) spool.firstUsageAt = row.value(3).toText();
+    spool.firstMovementAt = row.value(4).toText();
+    result.push_back(std::move(spool));
+  }
+  return result;
+}
+
 void StockMovementRepository::insert(const StockMovementEntity& entity) {
   repository::insertKeepingStamp(database_, kTable, entity.toMap());
 }

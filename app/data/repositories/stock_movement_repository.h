@@ -7,10 +7,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace plivan {
+
+// One spool's usage and returns within a period, both as positive grams.
+struct SpoolConsumption {
+  QString spoolId;
+  double usedGrams = 0.0;
+  double returnedGrams = 0.0;
+  std::optional<QString> firstUsageAt;  // the earliest usage; none when the spool only had returns
+  QString firstMovementAt;              // the earliest counted movement of either kind
+};
 
 // The append-only ledger of spool weights; read paths other than getAll skip tombstones.
 class StockMovementRepository {
@@ -26,6 +36,9 @@ class StockMovementRepository {
   double getRemainingGrams(const QString& spoolId);
   // Every requested id in the given order, 0.0 for a spool without movements.
   std::vector<std::pair<QString, double>> getRemainingGramsBatch(const QStringList& spoolIds);
+  // One entry per spool with usage or returns in [from, to], tombstones left out.
+  std::vector<SpoolConsumption> getSpoolConsumptionBetween(const LocalDateTime& from,
+                                                           const LocalDateTime& to);
   void insert(const StockMovementEntity& entity);
 
  private:

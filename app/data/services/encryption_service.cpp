@@ -1,7 +1,7 @@
 #include "data/services/encryption_service.h"
 
 #include "base/crypto/crypto_primitives.h"
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #include "data/services/json_backup_service.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "data/database/local_date_time.h"
 #include "data/database/row.h"
 #include "data/database/sqlite_statement.h"

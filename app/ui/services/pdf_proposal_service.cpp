@@ -1,5 +1,6 @@
 #include "ui/services/pdf_proposal_service.h"
 
+#include "core/calculation/print_job_converter.h"
 #include "core/money/money_utils.h"
 #include "data/repositories/app_settings_repository.h"
 #include "ui/services/proposal_canvas.h"
@@ -159,7 +160,7 @@ ProposalTable jobPricingTable(const PrintJobEntity& job) {
   table.rows.push_back({{{QStringLiteral("3D Baskı ve İmalat Hizmeti (Net)")},
                          {money(job.sellingPriceNet), ProposalFace::mono}},
                         std::nullopt});
-  const auto snapshot = job.resultSnapshot();
+  const auto snapshot = PrintJobConverter::resultSnapshot(job);
   const auto vat = snapshot.constFind(QStringLiteral("vatAmount"));
   if (vat != snapshot.cend() && *vat != QStringLiteral("0.00") && *vat != QStringLiteral("0") &&
       *vat != QStringLiteral("0,00")) {

@@ -1,6 +1,6 @@
 #include "core/calculation/calculation_engine.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include "calculation_test_inputs.h"
 

@@ -1,6 +1,6 @@
 #include "core/calculation/calculation_input_json.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "base/errors.h"
 #include "core/calculation/calculation_mode.h"
 #include "core/calculation/calculation_result.h"
 #include "core/calculation/commission_base.h"
@@ -8,7 +9,6 @@
 #include "core/calculation/marketplace_settings.h"
 #include "core/calculation/tax_settings.h"
 #include "core/calculation/validation_result.h"
-#include "core/errors.h"
 
 #include "calculation_test_inputs.h"
 

@@ -1,6 +1,6 @@
 #include "core/money/decimal.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <gtest/gtest.h>
 

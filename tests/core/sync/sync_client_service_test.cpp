@@ -1,6 +1,6 @@
 #include "core/sync/sync_client_service.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_metadata.h"
 #include "plivan_build_config.h"

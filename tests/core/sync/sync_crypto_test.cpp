@@ -1,6 +1,6 @@
 #include "core/sync/sync_crypto.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "core/sync/sync_engine.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_integrity_exception.h"
 #include "core/sync/sync_update_notifier.h"

@@ -1,4 +1,4 @@
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/sync/encrypted_sync_record.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_integrity_exception.h"

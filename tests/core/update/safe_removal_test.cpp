@@ -1,5 +1,5 @@
 #include "core/update/safe_removal.h"
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/update/update_work_folder.h"
 
 #include <QDir>

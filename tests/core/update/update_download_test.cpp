@@ -2,7 +2,7 @@
 #include "test_zip.h"
 #include "update_test_fixture.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/update/update_downloader.h"
 #include "core/update/update_errors.h"
 #include "core/update/update_manager.h"

@@ -1,6 +1,6 @@
 #include "test_crypto.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/update/surum_manifest.h"
 #include "core/update/update_environment.h"
 #include "core/update/update_service.h"

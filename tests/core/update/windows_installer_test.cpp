@@ -1,7 +1,7 @@
 #include "support/run_task.h"
 #include "test_zip.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/update/update_errors.h"
 #include "core/update/windows_installer.h"
 

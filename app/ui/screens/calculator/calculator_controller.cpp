@@ -1,8 +1,9 @@
 #include "ui/screens/calculator/calculator_controller.h"
 
+#include "base/errors.h"
 #include "core/calculation/calculation_engine.h"
 #include "core/calculation/calculation_snapshots.h"
-#include "core/errors.h"
+#include "core/calculation/print_job_converter.h"
 #include "core/file_import/file_import_coordinator.h"
 #include "core/file_import/import_format_registry.h"
 #include "core/file_import/shared_file_service.h"
@@ -593,7 +594,7 @@ PrintJobEntity CalculatorController::storedJob() {
                              vatEnabled_,
                              marketplaceEnabled_};
   const QString jobName = text(Field::jobName).trimmed();
-  PrintJobEntity job = PrintJobEntity::fromCalculation({
+  PrintJobEntity job = PrintJobConverter::fromCalculation({
       .jobName = jobName.isEmpty() ? QStringLiteral("3D Baskı İşi") : jobName,
       .customerName = text(Field::customer).trimmed(),
       .printerName = printer ? printer->name : QStringLiteral("Varsayılan Yazıcı"),
@@ -620,7 +621,7 @@ std::optional<PrintJobEntity> CalculatorController::proposalRecord() const {
   inputMap["jobName"] = jobName.toStdString();
   inputMap["customerName"] = text(Field::customer).trimmed().toStdString();
   inputMap["printerName"] = printerName.toStdString();
-  return PrintJobEntity::fromCalculation({
+  return PrintJobConverter::fromCalculation({
       .jobName = jobName.isEmpty() ? QStringLiteral("3D Baskı Teklifi") : jobName,
       .customerName = text(Field::customer).trimmed(),
       .printerName = printerName,

@@ -1,6 +1,6 @@
 #include "ui/screens/main/screenshot_tour.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "core/file_import/shared_file_service.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "core/update/safe_removal.h"

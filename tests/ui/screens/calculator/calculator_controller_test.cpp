@@ -2,6 +2,7 @@
 
 #include "calculator_fixture.h"
 #include "core/calculation/calculation_snapshots.h"
+#include "core/calculation/print_job_converter.h"
 #include "core/money/money_utils.h"
 #include "data/repositories/app_settings_repository.h"
 #include "data/repositories/hardware_preset_repository.h"
@@ -320,7 +321,7 @@ TEST_F(CalculatorControllerTest, SavingWithoutSpoolsFreezesTheJob) {
       R"({"jobName":"Dişli Kutusu","customerName":"Ayşe","printerName":"Bambu Lab P1S",)"
       R"("printTimeHours":"2,25","manualLaborHours":"0,5","electricityPrice":"3,50","laborRate":"100,00",)"
       R"("failureRate":"10","isMarkup":true,"targetProfit":"50","isVat":false,"isMarketplace":false})");
-  EXPECT_EQ(job.resultSnapshot().value(u"grossPrice"_s),
+  EXPECT_EQ(PrintJobConverter::resultSnapshot(job).value(u"grossPrice"_s),
             QString::fromStdString(c.lastResult()->grossPrice.toFixed(2)));
   EXPECT_TRUE(StockMovementRepository(*database_).getAllForJob(job.id).empty());
 }

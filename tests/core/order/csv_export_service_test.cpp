@@ -1,4 +1,4 @@
-#include "data/services/csv_export_service.h"
+#include "core/order/csv_export_service.h"
 
 #include <QFile>
 #include <QTemporaryDir>
