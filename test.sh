@@ -16,6 +16,9 @@ step() {
 step "formatting"
 ./tools/check-format.sh
 
+step "layers"
+./tools/check-layers.sh
+
 step "Windows host helpers (mingw-w64)"
 ./tools/check-windows-host.sh
 
