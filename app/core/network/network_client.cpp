@@ -22,7 +22,8 @@ Q_LOGGING_CATEGORY(lcNetwork, "plivan.network")
 
 namespace {
 
-// Bounds what of a streamed body waits in memory for the sink.
+// Asks Qt to stop reading from the network while this much of a streamed body waits for the sink.
+// Qt takes it as a hint only; the sink takes each chunk as soon as it is announced.
 constexpr qint64 kStreamBufferBytes = 512 * 1024;
 
 QString capText(qint64 cap) {
@@ -116,7 +117,8 @@ struct Transfer {
   std::optional<BodySink> sink;  // nothing: the body is kept for the answer
   QByteArray body;
   qint64 received = 0;
-  qint64 total = 0;       // the declared length, 0 when unknown
+  qint64 total = 0;  // the declared length, 0 when unknown
+  bool headChecked = false;
   bool headOnly = false;  // a streamed answer whose status is not 2xx: its body is not read
   std::exception_ptr failure;
   QPointer<QTimer> stall;
@@ -137,26 +139,34 @@ struct Transfer {
   }
   void onHead(QNetworkReply* reply) {
     alive();
-    if (failure || headOnly) return;
+    if (!failure && !headOnly) checkHead(reply);
+  }
+  // Once the head has come: whether the body is to be read. A streamed body goes on to the sink
+  // only for a 2xx status, and a body that is not read cannot be too large.
+  bool checkHead(QNetworkReply* reply) {
+    if (headChecked) return true;
+    if (sink) {
+      const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+      if (!status.isValid()) return false;
+      if (status.toInt() < 200 || status.toInt() >= 300) {
+        headOnly = true;
+        stop(reply);
+        return false;
+      }
+    }
+    headChecked = true;
     bool ok = false;
     const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-    if (ok && declared > cap) return fail(reply, tooLarge(kind, cap));
+    if (ok && declared > cap) {
+      fail(reply, tooLarge(kind, cap));
+      return false;
+    }
     total = declaredLength(*reply).value_or(0);
-    if (sink) passesBody(reply);
-  }
-  // Whether a streamed body goes on to the sink, once the status is known.
-  bool passesBody(QNetworkReply* reply) {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) return false;
-    if (status.toInt() >= 200 && status.toInt() < 300) return true;
-    headOnly = true;
-    stop(reply);
-    return false;
+    return true;
   }
   void read(QNetworkReply* reply) {
     alive();
-    if (failure || headOnly) return;
-    if (sink && !passesBody(reply)) return;
+    if (failure || headOnly || !checkHead(reply)) return;
     const QByteArray chunk = reply->readAll();
     if (chunk.isEmpty()) return;
     received += chunk.size();
@@ -213,9 +223,13 @@ NetworkClient::NetworkClient(QNetworkAccessManager* manager, NetworkPolicy polic
 
 QNetworkAccessManager* NetworkClient::sharedAccessManager() {
   // Parented to the application so it goes before the event loop does; made again if a later
-  // application object needs one.
+  // application object needs one. It goes first thing as the application ends: its HTTP thread
+  // closes the pooled TLS connections, which must happen while the TLS backend is still loaded.
   static QPointer<QNetworkAccessManager> shared;
-  if (!shared) shared = new QNetworkAccessManager(QCoreApplication::instance());
+  if (!shared) {
+    shared = new QNetworkAccessManager(QCoreApplication::instance());
+    qAddPostRoutine([] { delete shared; });
+  }
   return shared;
 }
 
