@@ -75,8 +75,8 @@ class NetworkClient {
 
   // Throws NetworkError when no whole answer came back.
   QCoro::Task<NetworkAnswer> send(NetworkRequest request) const;
-  // As send(), but the body of a 2xx answer goes to the sink chunk by chunk and is never held
-  // whole; the answer comes back without it. Of any other status only the head is read. The size
+  // As send(), but the body of a 2xx answer goes to the sink chunk by chunk as it arrives instead
+  // of being kept; the answer comes back without it. Of any other status only the head is read. The size
   // cap and the rule that a short body is a failure hold as for send(). Throws NetworkError, or
   // what the sink threw.
   QCoro::Task<NetworkAnswer> stream(NetworkRequest request, BodySink sink) const;
