@@ -10,7 +10,7 @@ class NetworkError : public PlivanError {
   enum class Kind {
     NotAllowed,   // the address is not one of the allowed endpoints; nothing was sent
     Unreachable,  // no connection could be made
-    TimedOut,     // the whole request did not finish within its time limit
+    TimedOut,     // the request did not finish within its time limit, or stalled past its stall limit
     BrokenOff,    // the answer ended before its declared length, or the connection broke mid-answer
     TooLarge,     // the answer is larger than the cap of its kind
     Failed,       // any other failure of the HTTP stack (TLS, protocol, ...)

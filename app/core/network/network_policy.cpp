@@ -24,6 +24,8 @@ qint64 answerSizeCap(AnswerKind kind) {
       return qint64{16} << 20;
     case AnswerKind::UpdateManifest:
       return qint64{256} << 10;
+    case AnswerKind::UpdatePackage:
+      return qint64{150} << 20;  // the program's limit for any file it takes in
   }
   return 0;
 }

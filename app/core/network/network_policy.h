@@ -15,6 +15,7 @@ enum class AnswerKind {
   Json,            // account answers, the vault call and the upload acknowledgement
   SyncPage,        // one page of remote changes
   UpdateManifest,  // the release manifest and its signature
+  UpdatePackage,   // a release package, streamed to a file
 };
 
 // The largest body accepted for the kind, in bytes.

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 
 namespace plivan {
@@ -20,19 +20,23 @@ struct VerifiedPackage {
   QByteArray bytes;
 };
 
-// Streams a release package straight into a file and keeps it only when its digest matches.
+// Streams a release package straight into a file through the network client and keeps it only
+// when its digest matches. A package may take long on a slow line, so the download has no short
+// time limit for the whole: it is abandoned when nothing arrives for the update environment's
+// stall limit, or when it is still running after kTimeLimit, or when it grows past the package cap.
 class UpdateDownloader {
  public:
-  // Throws FormatError (address not allowed), UpdateHttpError (status other than 200),
-  // UpdateFileSystemError, StateError (digest).
+  // Two hours: enough for a package at its cap of 150 MiB on a line of about 175 kbit/s.
+  static constexpr std::chrono::hours kTimeLimit{2};
+
+  // Throws FormatError (address not allowed), UpdateHttpError (status other than 200, or the
+  // transfer broke off or stalled), NetworkError (package over its cap), UpdateFileSystemError,
+  // StateError (digest).
   QCoro::Task<VerifiedPackage> downloadVerifiedPackage(QString path, QString expectedSha256,
                                                        UpdateProgressCallback progress, QString address);
   // The same, returning only the path of the verified file.
   QCoro::Task<QString> downloadWithVerification(QString path, QString expectedSha256,
                                                 UpdateProgressCallback progress, QString address);
-
- private:
-  QNetworkAccessManager network_;
 };
 
 }  // namespace plivan

@@ -48,6 +48,10 @@ struct UpdateEnvironment {
   UpdatePlatform platform = kRunningUpdatePlatform;
   int httpsPort = 443;
   std::chrono::milliseconds requestTimeout{5000};
+  // The largest package a download takes; the network client's cap for packages when absent.
+  std::optional<qint64> packageSizeCap;
+  // A package download that receives nothing for this long is abandoned.
+  std::chrono::milliseconds downloadStallLimit{30000};
   QList<QSslCertificate> extraCaCertificates;
   std::function<std::optional<PlatformVersion>()> platformVersion;
 

@@ -5,15 +5,11 @@
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSslConfiguration>
 
 namespace plivan {
 
 Q_LOGGING_CATEGORY(lcUpdateNetwork, "plivan.update.network")
 
-namespace {
-
-// The default trust store, plus the certificates a test environment adds.
 std::optional<QSslConfiguration> updateTls() {
   const auto& extra = UpdateEnvironment::current().extraCaCertificates;
   if (extra.isEmpty()) return std::nullopt;
@@ -22,20 +18,11 @@ std::optional<QSslConfiguration> updateTls() {
   return tls;
 }
 
-}  // namespace
-
-QNetworkRequest makeUpdateRequest(const QUrl& url, std::chrono::milliseconds timeout) {
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setTransferTimeout(static_cast<int>(timeout.count()));
-  if (const auto tls = updateTls()) request.setSslConfiguration(*tls);
-  return request;
-}
-
-QCoro::Task<std::optional<NetworkAnswer>> fetchUpdateFile(QNetworkAccessManager& manager, QUrl url) {
+QCoro::Task<std::optional<NetworkAnswer>> fetchUpdateFile(QUrl url) {
   const auto& environment = UpdateEnvironment::current();
   const NetworkClient client(
-      &manager, NetworkPolicy({QUrl(environment.primaryEndpoint), QUrl(environment.fallbackEndpoint)}));
+      NetworkClient::sharedAccessManager(),
+      NetworkPolicy({QUrl(environment.primaryEndpoint), QUrl(environment.fallbackEndpoint)}));
   NetworkRequest request;
   request.url = url;
   request.headers = {{"Cache-Control", "no-cache"}};

@@ -128,8 +128,8 @@ QCoro::Task<std::optional<UpdateService::FetchedManifest>> UpdateService::fetchM
   for (const QString& endpoint : {environment.primaryEndpoint, environment.fallbackEndpoint}) {
     const QString address = endpoint + QStringLiteral("/indir/surum.json");
     // Both requests are under way before either is awaited.
-    auto manifestFetch = fetchUpdateFile(network_, QUrl(address));
-    auto signatureFetch = fetchUpdateFile(network_, QUrl(address + QStringLiteral(".sig")));
+    auto manifestFetch = fetchUpdateFile(QUrl(address));
+    auto signatureFetch = fetchUpdateFile(QUrl(address + QStringLiteral(".sig")));
     const auto manifest = co_await std::move(manifestFetch);
     const auto signature = co_await std::move(signatureFetch);
     if (!manifest || !signature) {

@@ -5,7 +5,6 @@
 #include "core/update/update_key_store.h"
 #include "core/update/update_verifier.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
@@ -67,7 +66,6 @@ class UpdateService : public QObject {
   void setStatus(UpdateCheckStatus status, const QString& message);
 
   std::unique_ptr<UpdateKeyStore> keyStore_;
-  QNetworkAccessManager network_;
   std::optional<UpdateInfo> availableUpdate_;
   UpdateCheckStatus checkStatus_ = UpdateCheckStatus::idle;
   QString statusMessage_;

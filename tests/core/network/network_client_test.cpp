@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <utility>
+
 namespace plivan {
 namespace {
 
@@ -204,6 +208,204 @@ TEST_F(NetworkClientTest, AnAnswerMustArriveWholeWithinTheLimit) {
     EXPECT_EQ(e.message(), QStringLiteral("Sunucu yanıtı yarıda kesildi."));
     EXPECT_TRUE(e.isTransportFailure());
   }
+}
+
+// What a streamed request handed to its sink.
+struct Streamed {
+  QList<QByteArray> chunks;
+  QList<std::pair<qint64, qint64>> progress;  // (received, total)
+  QByteArray whole() const { return chunks.join(); }
+  BodySink sink() {
+    return {[this](const QByteArray& chunk) { chunks.append(chunk); },
+            [this](qint64 received, qint64 total) {
+              progress.append({received, total});
+            }};
+  }
+};
+
+NetworkRequest download(const QString& address, std::optional<qint64> cap = std::nullopt) {
+  NetworkRequest request = get(address, AnswerKind::UpdatePackage);
+  request.timeLimit = std::chrono::seconds(60);
+  request.stallLimit = std::chrono::seconds(10);
+  request.sizeCap = cap;
+  return request;
+}
+
+// The body goes to the sink piece by piece as it comes, with the progress after each piece; the
+// answer comes back without it.
+TEST_F(NetworkClientTest, AStreamedBodyGoesToTheSinkAsItArrives) {
+  QByteArray large(1 << 20, Qt::Uninitialized);
+  for (qsizetype i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31 + i / 7);
+  struct Case {
+    const char* what;
+    QByteArray body;
+    Delivery delivery;
+    bool declared;
+  };
+  const Case cases[] = {
+      {"declared", large, Delivery::Whole, true},
+      {"in chunks", large, Delivery::Chunked, false},
+      {"byte by byte", QByteArray("PK\x03\x04 yavaş gelen paket"), Delivery::Trickle, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    service.queue("/indir/paket.zip", {200, c.body, {{"Content-Type", "application/zip"}}, c.delivery});
+    Streamed streamed;
+    const NetworkAnswer answer = test::runTask(
+        client.stream(download(service.baseUrl() + QStringLiteral("/indir/paket.zip")), streamed.sink()));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.header("content-type"), QByteArray("application/zip"));
+    EXPECT_TRUE(answer.body.isEmpty());
+    EXPECT_EQ(streamed.whole(), c.body);
+    EXPECT_GT(streamed.chunks.size(), c.delivery == Delivery::Trickle ? 1 : 0);
+    ASSERT_EQ(streamed.progress.size(), streamed.chunks.size());
+    qint64 received = 0;
+    for (qsizetype i = 0; i < streamed.chunks.size(); ++i) {
+      received += streamed.chunks[i].size();
+      EXPECT_EQ(streamed.progress[i], std::make_pair(received, c.declared ? c.body.size() : qint64{0}));
+    }
+  }
+}
+
+// A package has its own cap of 150 MiB; a request may ask for a tighter one but never a looser one.
+// At the cap the body passes, one byte over it fails, declared or in chunks.
+TEST_F(NetworkClientTest, AStreamedBodyIsCapped) {
+  EXPECT_EQ(answerSizeCap(AnswerKind::UpdatePackage), qint64{157286400});
+  struct Case {
+    AnswerKind kind;
+    std::optional<qint64> cap;
+    qsizetype limit;
+    std::string message;
+  };
+  const Case cases[] = {
+      {AnswerKind::UpdatePackage, 1000, 1000,
+       "Sunucudan gelen güncelleme paketi çok büyük (en çok 1000 bayt kabul edilir)."},
+      {AnswerKind::UpdatePackage, qint64{64} << 10, qsizetype{64} << 10,
+       "Sunucudan gelen güncelleme paketi çok büyük (en çok 64 KB kabul edilir)."},
+      {AnswerKind::Json, qint64{4} << 20, qsizetype{1} << 20,
+       "Sunucu yanıtı çok büyük (en çok 1 MB kabul edilir)."},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    for (const Delivery delivery : {Delivery::Whole, Delivery::Chunked}) {
+      for (const qsizetype size : {c.limit, c.limit + 1}) {
+        SCOPED_TRACE(std::to_string(size) + (delivery == Delivery::Whole ? " declared" : " in chunks"));
+        const QByteArray path = "/indir/" + QByteArray::number(row++);
+        service.queue(path, {200, QByteArray(size, 'p'), {}, delivery});
+        NetworkRequest request = download(service.baseUrl() + QString::fromLatin1(path), c.cap);
+        request.kind = c.kind;
+        Streamed streamed;
+        try {
+          test::runTask(client.stream(request, streamed.sink()));
+          EXPECT_EQ(size, c.limit);
+          EXPECT_EQ(streamed.whole().size(), size);
+        } catch (const NetworkError& e) {
+          EXPECT_EQ(size, c.limit + 1);
+          EXPECT_EQ(e.kind(), NetworkError::Kind::TooLarge);
+          EXPECT_EQ(e.message().toStdString(), c.message);
+          EXPECT_LE(streamed.whole().size(), c.limit) << "nothing past the cap reaches the sink";
+        }
+      }
+    }
+  }
+}
+
+// A stream may take long while it keeps moving; it fails once it stalls, runs past its time limit
+// or ends before its declared length.
+TEST_F(NetworkClientTest, AStreamMustKeepMovingAndArriveWhole) {
+  QTcpServer silent;  // takes the connection and never answers
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  const QString silentBase = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+  const NetworkClient wider{&manager, client.policy().including(url(silentBase))};
+  const QByteArray body(80, 'b');  // trickled, it takes two seconds
+  const std::string stalled = "Aktarım durdu: sunucu bir süredir veri göndermiyor.";
+  struct Case {
+    const char* what;
+    std::optional<ScriptedHttpServer::Answer> answer;  // nothing: the silent server
+    std::chrono::milliseconds timeLimit;
+    std::optional<std::pair<NetworkError::Kind, std::string>> failure;
+  };
+  const Case cases[] = {
+      {"trickles, never idle as long as the stall limit",
+       ScriptedHttpServer::Answer{200, body, {}, Delivery::Trickle}, std::chrono::seconds(30), std::nullopt},
+      {"trickles past the time limit", ScriptedHttpServer::Answer{200, body, {}, Delivery::Trickle},
+       std::chrono::milliseconds(500),
+       std::pair{NetworkError::Kind::TimedOut,
+                 std::string("Aktarım izin verilen süre içinde tamamlanmadı.")}},
+      {"stalls after the headers", ScriptedHttpServer::Answer{200, body, {}, Delivery::StallAfterHeaders},
+       std::chrono::seconds(30), std::pair{NetworkError::Kind::TimedOut, stalled}},
+      {"never answers", std::nullopt, std::chrono::seconds(30),
+       std::pair{NetworkError::Kind::TimedOut, stalled}},
+      {"shorter than declared", ScriptedHttpServer::Answer{200, body, {}, Delivery::ShortBody},
+       std::chrono::seconds(30),
+       std::pair{NetworkError::Kind::BrokenOff, std::string("Sunucu yanıtı yarıda kesildi.")}},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray path = "/indir/" + QByteArray::number(row++);
+    if (c.answer) service.queue(path, *c.answer);
+    NetworkRequest request =
+        download((c.answer ? service.baseUrl() : silentBase) + QString::fromLatin1(path));
+    request.timeLimit = c.timeLimit;
+    request.stallLimit = std::chrono::milliseconds(1000);  // the scripted stall lasts four seconds
+    Streamed streamed;
+    try {
+      test::runTask(wider.stream(request, streamed.sink()));
+      EXPECT_FALSE(c.failure);
+      EXPECT_EQ(streamed.whole(), body);
+    } catch (const NetworkError& e) {
+      ASSERT_TRUE(c.failure) << e.message().toStdString();
+      EXPECT_EQ(e.kind(), c.failure->first);
+      EXPECT_EQ(e.message().toStdString(), c.failure->second);
+      EXPECT_TRUE(e.isTransportFailure());
+    }
+  }
+}
+
+// Only a 2xx body is streamed. Of any other status, redirects included, the head comes back and
+// the body is never read, however large; the address a redirect names never sees the request.
+TEST_F(NetworkClientTest, AStreamOfAnotherStatusStopsAtItsHead) {
+  ScriptedHttpServer elsewhere;
+  elsewhere.setDefaultAnswer({200, "paket", {}});
+  const QByteArray location = elsewhere.baseUrl().toUtf8() + "/indir/paket.zip";
+  const ScriptedHttpServer::Answer answers[] = {
+      {302, {}, {{"Location", location}}},
+      {307, {}, {{"Location", location}}},
+      {404, QByteArray(5000, 'y'), {}},
+      {503, QByteArray(5000, 'm'), {}, Delivery::Chunked},
+  };
+  for (const ScriptedHttpServer::Answer& queued : answers) {
+    SCOPED_TRACE(queued.status);
+    service.queue("/indir/paket.zip", queued);
+    Streamed streamed;
+    const NetworkAnswer answer = test::runTask(client.stream(
+        download(service.baseUrl() + QStringLiteral("/indir/paket.zip"), 1000), streamed.sink()));
+    EXPECT_EQ(answer.status, queued.status);
+    EXPECT_TRUE(answer.body.isEmpty());
+    EXPECT_TRUE(streamed.chunks.isEmpty());
+    EXPECT_TRUE(streamed.progress.isEmpty());
+    EXPECT_EQ(answer.header("location"), queued.status < 400 ? location : QByteArray());
+  }
+  EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+// A sink that cannot take a chunk (a full disk) stops the transfer; its own failure comes back.
+TEST_F(NetworkClientTest, WhatTheSinkThrowsStopsTheStream) {
+  service.queue("/indir/paket.zip", {200, QByteArray(2 << 20, 'd'), {}, Delivery::Chunked});
+  int writes = 0;
+  BodySink sink;
+  sink.write = [&writes](const QByteArray&) {
+    ++writes;
+    throw std::runtime_error("disk dolu");
+  };
+  try {
+    test::runTask(client.stream(download(service.baseUrl() + QStringLiteral("/indir/paket.zip")), sink));
+    ADD_FAILURE() << "the stream went on";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "disk dolu");
+  }
+  EXPECT_EQ(writes, 1);
 }
 
 }  // namespace

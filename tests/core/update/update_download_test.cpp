@@ -1,3 +1,4 @@
+#include "support/loopback_http.h"
 #include "support/run_task.h"
 #include "test_zip.h"
 #include "update_test_fixture.h"
@@ -13,10 +14,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -140,6 +146,134 @@ TEST_F(UpdateDownloadTest, AddressOutsideAllowListFailsBeforeAnyRequest) {
               QStringLiteral("Güncelleme URL adresi resmi sunucu ile eşleşmiyor: ") + address);
   }
   EXPECT_EQ(primary->totalHits(), 0);
+}
+
+// The scripted server behind TLS: packages are fetched over https only, and the scripted server
+// misbehaves on the wire (stalls, trickles, short bodies, redirects) the way a download must survive.
+class TlsFront : public QObject {
+ public:
+  TlsFront(const test::TestTlsIdentity& identity, const test::ScriptedHttpServer& backend)
+      : backendPort_(backend.port()) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(identity.certificate);
+    configuration.setPrivateKey(identity.key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server_.setSslConfiguration(configuration);
+    connect(&server_, &QTcpServer::pendingConnectionAvailable, this, &TlsFront::accept);
+    server_.listen(QHostAddress::LocalHost, 0);
+  }
+  quint16 port() const { return server_.serverPort(); }
+
+ private:
+  // Bytes pass through unchanged both ways; the backend's close or abort reaches the client.
+  void accept() {
+    while (QTcpSocket* client = server_.nextPendingConnection()) {
+      auto* backend = new QTcpSocket(client);
+      connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+      connect(client, &QTcpSocket::readyRead, backend,
+              [client, backend] { backend->write(client->readAll()); });
+      connect(backend, &QTcpSocket::readyRead, client,
+              [client, backend] { client->write(backend->readAll()); });
+      connect(backend, &QTcpSocket::disconnected, client, [client, backend] {
+        client->write(backend->readAll());
+        client->disconnectFromHost();
+      });
+      backend->connectToHost(QHostAddress::LocalHost, backendPort_);
+    }
+  }
+
+  QSslServer server_;
+  quint16 backendPort_;
+};
+
+using Delivery = test::ScriptedHttpServer::Delivery;
+
+// Package downloads against a server that misbehaves on the wire, with a small package cap and a
+// short stall limit put in place through the update environment.
+class PackageDownloadTest : public UpdateDownloadTest {
+ protected:
+  static constexpr qsizetype kCap = 100000;
+
+  void SetUp() override {
+    UpdateDownloadTest::SetUp();
+    allowedPort = front.port();
+    applyEnvironment();
+    UpdateEnvironment environment = UpdateEnvironment::current();
+    environment.packageSizeCap = kCap;
+    environment.downloadStallLimit = std::chrono::milliseconds(1000);
+    overrideUpdateEnvironmentForTesting(environment);
+  }
+  // A path per case: Qt may send a request again after a broken answer, and that repeat must not
+  // take the next case's answer.
+  QString serve(test::ScriptedHttpServer::Answer answer) {
+    const QByteArray path = "/indir/paket" + QByteArray::number(served++) + ".zip";
+    backend.queue(path, std::move(answer));
+    return QStringLiteral("https://127.0.0.1:%1").arg(front.port()) + QString::fromLatin1(path);
+  }
+
+  test::ScriptedHttpServer backend;
+  TlsFront front{tls(), backend};
+  int served = 0;
+};
+
+TEST_F(PackageDownloadTest, PackageAtTheCapPassesAndOneByteOverFails) {
+  for (const Delivery delivery : {Delivery::Whole, Delivery::Chunked}) {
+    for (const qsizetype size : {kCap, kCap + 1}) {
+      SCOPED_TRACE(std::to_string(size) + (delivery == Delivery::Whole ? " declared" : " in chunks"));
+      const QByteArray body = payload(size);
+      const QString address = serve({200, body, {}, delivery});
+      if (size == kCap) {
+        EXPECT_EQ(download(sha256Hex(body), address), target());
+        EXPECT_EQ(QFileInfo(target()).size(), kCap);
+      } else {
+        EXPECT_EQ(failure<PlivanError>(sha256Hex(body), address).toStdString(),
+                  "Sunucudan gelen güncelleme paketi çok büyük (en çok 100000 bayt kabul edilir).");
+        EXPECT_FALSE(QFileInfo::exists(target()));
+      }
+    }
+  }
+}
+
+// A download that breaks off, stalls or is sent elsewhere fails with its own message and leaves
+// no partial file behind.
+TEST_F(PackageDownloadTest, BrokenStalledOrRedirectedDownloadsFail) {
+  fallback->route(QStringLiteral("/indir/paket.zip"), {200, payload(1000), {}, true});
+  const QByteArray body = payload(64 * 1024);
+  struct Case {
+    const char* what;
+    test::ScriptedHttpServer::Answer answer;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"stalls after the headers",
+       {200, body, {}, Delivery::StallAfterHeaders},
+       "İndirme sırasında bağlantı hatası: Aktarım durdu: sunucu bir süredir veri göndermiyor."},
+      {"shorter than declared",
+       {200, body, {}, Delivery::ShortBody},
+       "İndirme sırasında bağlantı hatası: Sunucu yanıtı yarıda kesildi."},
+      {"redirect",
+       {302, {}, {{"Location", fallback->baseUrl().toUtf8() + "/indir/paket.zip"}}, Delivery::Whole},
+       "Sunucu indirme isteğine yanıt vermedi (HTTP 302)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(failure<PlivanError>(sha256Hex(body), serve(c.answer)).toStdString(), c.message);
+    EXPECT_FALSE(QFileInfo::exists(target()));
+  }
+  EXPECT_EQ(fallback->totalHits(), 0) << "a redirect is never followed";
+}
+
+// The stall limit is about silence, not length: a package that keeps coming, byte by byte, for
+// longer than the limit arrives whole and reports its progress on the way.
+TEST_F(PackageDownloadTest, SlowButSteadyDownloadCompletesWithProgress) {
+  const QByteArray body = payload(60);
+  std::vector<Progress> progress;
+  EXPECT_EQ(download(sha256Hex(body), serve({200, body, {}, Delivery::Trickle}), &progress), target());
+  ASSERT_GT(progress.size(), 1u);
+  for (size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i].received, progress[i - 1].received);
+  EXPECT_DOUBLE_EQ(progress.back().fraction, 1.0);
+  EXPECT_EQ(progress.back().received, body.size());
+  EXPECT_EQ(progress.back().total, body.size());
 }
 
 // The whole accepted-update path over HTTPS: download, digest, extraction, script.
