@@ -4,6 +4,7 @@
 //  odd:  the plaintext of one record, sealed under the fuzz key and applied, so the row reader
 //        and the statement builder see arbitrary column names and values.
 // Either the page applies or it fails with a PlivanError; nothing may crash, hang or leak.
+#include "base/time/system_clock.h"
 #include "core/errors.h"
 #include "core/sync/encrypted_sync_record.h"
 #include "core/sync/sync_crypto.h"
@@ -24,10 +25,15 @@
 
 namespace {
 
+const plivan::Clock& fuzzClock() {
+  static const plivan::SystemClock clock;
+  return clock;
+}
+
 plivan::SqliteDatabase& database() {
   static QTemporaryDir dir;
   static std::unique_ptr<plivan::SqliteDatabase> handle =
-      plivan::AppDatabase::openAt(dir.filePath(QStringLiteral("fuzz.db")));
+      plivan::AppDatabase::openAt(dir.filePath(QStringLiteral("fuzz.db")), fuzzClock());
   return *handle;
 }
 

@@ -1,15 +1,17 @@
 #include "data/models/print_job_entity.h"
 
+#include "base/time/clock.h"
 #include "core/calculation/calculation_result.h"
 #include "core/calculation/calculation_snapshots.h"
 #include "data/models/row_reader.h"
 
 namespace plivan {
 
-PrintJobEntity PrintJobEntity::fromCalculation(const CalculationSource& s) {
+PrintJobEntity PrintJobEntity::fromCalculation(const CalculationSource& s, const Clock& clock) {
   const CalculationResult& result = s.result;
+  const long long micros = clock.epochMicroseconds();
   PrintJobEntity e;
-  e.id = currentEpochMicrosecondsText();
+  e.id = QString::number(micros);
   e.jobName = s.jobName;
   e.customerName = s.customerName;
   e.printerId = s.printerId;
@@ -18,7 +20,7 @@ PrintJobEntity PrintJobEntity::fromCalculation(const CalculationSource& s) {
   e.manualLaborHours = s.manualLaborHours;
   e.totalFilamentGrams = s.totalFilamentGrams;
   e.failureRate = s.failureRate;
-  e.createdAt = LocalDateTime::now();
+  e.createdAt = LocalDateTime::fromEpochMicroseconds(micros);
   e.inputSnapshotJson = QString::fromStdString(s.inputMap.dump());
   e.resultSnapshotJson = QString::fromStdString(CalculationSnapshots::resultSnapshotText(result));
   // Unrounded on purpose: reports sum these, the snapshot keeps the rounded texts.

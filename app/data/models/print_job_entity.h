@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 
 #include <QMap>
@@ -12,6 +12,7 @@
 
 namespace plivan {
 
+class Clock;
 struct CalculationResult;
 
 // One priced job, frozen at save time: the summary columns hold the unrounded figures, the two
@@ -28,7 +29,7 @@ struct PrintJobEntity {
   double failureRate = 0.0;
   QString status = QStringLiteral("completed");
   std::optional<QString> notes;
-  LocalDateTime createdAt = LocalDateTime::now();
+  LocalDateTime createdAt;
   QString inputSnapshotJson;
   QString resultSnapshotJson;
   double subtotal = 0.0;
@@ -55,7 +56,8 @@ struct PrintJobEntity {
     std::optional<QString> sourceFileName = std::nullopt;
     std::optional<QString> sourceType = std::nullopt;
   };
-  static PrintJobEntity fromCalculation(const CalculationSource& source);
+  // A new job made now: its id is the time in microseconds, its creation time the same instant.
+  static PrintJobEntity fromCalculation(const CalculationSource& source, const Clock& clock);
 
   // The result snapshot's texts; empty when the stored text is not a JSON object.
   QMap<QString, QString> resultSnapshot() const;

@@ -68,7 +68,7 @@ std::vector<std::pair<QString, double>> StockMovementRepository::getRemainingGra
 }
 
 void StockMovementRepository::insert(const StockMovementEntity& entity) {
-  repository::insertKeepingStamp(database_, kTable, entity.toMap());
+  repository::insertKeepingStamp(database_, clock_, kTable, entity.toMap());
 }
 
 }  // namespace plivan
