@@ -58,7 +58,8 @@ void prepareServices(bool watchFolder) {
   if (sqlite3_initialize() != SQLITE_OK) {
     throw plivan::StateError(QStringLiteral("SQLite başlatılamadı."));
   }
-  plivan::DatabaseSeeder::seedIfEmpty();
+  plivan::AppDatabase& database = plivan::AppDatabase::instance();
+  plivan::DatabaseSeeder::seedIfEmpty(database.database(), database.clock());
   runToEnd(plivan::UpdateService::instance().initialize());
   if (watchFolder) plivan::SlicerWatcherService::instance().initialize();
 }
@@ -66,7 +67,8 @@ void prepareServices(bool watchFolder) {
 int takeScreenshots(const QString& folder) {
   plivan::PlivanApp window([] {});  // no network from a picture run
   try {
-    const QStringList written = plivan::ScreenshotTour(folder).run(window);
+    const QStringList written =
+        plivan::ScreenshotTour(folder, plivan::AppDatabase::instance().clock()).run(window);
     std::printf("%lld ekran görüntüsü yazıldı: %s\n", static_cast<long long>(written.size()),
                 folder.toUtf8().constData());
     return 0;

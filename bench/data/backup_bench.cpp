@@ -1,5 +1,6 @@
 // Backup speed on a workshop of 100 000 rows: export, restore, and the per-row autocommit restore
 // that the single restore transaction replaced.
+#include "base/time/system_clock.h"
 #include "data/database/app_database.h"
 #include "data/models/stock_movement_entity.h"
 #include "data/repositories/stock_movement_repository.h"
@@ -16,6 +17,8 @@
 
 namespace plivan {
 namespace {
+
+const SystemClock systemClock;
 
 using Json = nlohmann::ordered_json;
 
@@ -181,8 +184,8 @@ class Workshop {
     data["order_items"] = rows(kOrderItems, orderItem);
     movements_ = data["stock_movements"];
     text_ = data.dump(2);
-    auto database = AppDatabase::openAt(path_);
-    JsonBackupService(*database).importBackup(text_);
+    auto database = AppDatabase::openAt(path_, systemClock);
+    JsonBackupService(*database, systemClock).importBackup(text_);
   }
   const QString& path() const { return path_; }
   const std::string& text() const { return text_; }
@@ -201,10 +204,11 @@ const Workshop& workshop() {
 }
 
 void BM_ExportBackup(benchmark::State& state) {
-  auto database = AppDatabase::openAt(workshop().path());
+  auto database = AppDatabase::openAt(workshop().path(), systemClock);
   for (auto _ : state) {
-    const std::string text = JsonBackupService(*database).exportBackup(
-        state.range(0) ? std::optional(QStringLiteral("parola")) : std::nullopt);
+    const std::string text =
+        JsonBackupService(*database, systemClock)
+            .exportBackup(state.range(0) ? std::optional(QStringLiteral("parola")) : std::nullopt);
     benchmark::DoNotOptimize(text.data());
   }
   state.counters["rows"] = kRows;
@@ -216,9 +220,9 @@ void BM_RestoreBackup(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto database = AppDatabase::openAt(dir.filePath(QStringLiteral("restore%1.db").arg(n++)));
+    auto database = AppDatabase::openAt(dir.filePath(QStringLiteral("restore%1.db").arg(n++)), systemClock);
     state.ResumeTiming();
-    const ImportSummary summary = JsonBackupService(*database).importBackup(workshop().text());
+    const ImportSummary summary = JsonBackupService(*database, systemClock).importBackup(workshop().text());
     if (summary.stockMovements != kMovements) state.SkipWithError("wrong row count");
   }
   state.counters["rows"] = kRows;
@@ -232,8 +236,8 @@ void BM_RestoreRowByRowAutocommit(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto database = AppDatabase::openAt(dir.filePath(QStringLiteral("auto%1.db").arg(n++)));
-    StockMovementRepository repository(*database);
+    auto database = AppDatabase::openAt(dir.filePath(QStringLiteral("auto%1.db").arg(n++)), systemClock);
+    StockMovementRepository repository(*database, systemClock);
     state.ResumeTiming();
     for (int i = 0; i < count; ++i) {
       Row row;

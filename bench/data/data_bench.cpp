@@ -1,4 +1,5 @@
 // Database speed: reading the whole print history, and creating plus seeding a new file.
+#include "base/time/system_clock.h"
 #include "core/calculation/calculation_result.h"
 #include "core/calculation/calculation_snapshots.h"
 #include "core/calculation/print_job_converter.h"
@@ -18,6 +19,8 @@
 
 namespace plivan {
 namespace {
+
+const SystemClock systemClock;
 
 constexpr int kJobs = 10000;
 
@@ -55,7 +58,8 @@ PrintJobEntity realisticJob(int i) {
   nlohmann::ordered_json input = CalculationSnapshots::inputSnapshot(fields);
   PrintJobEntity job = PrintJobConverter::fromCalculation(
       {fields.jobName, fields.customerName, fields.printerName, input, result, 0.05, 0.25, 3.5, 123.4,
-       QStringLiteral("seed_printer_1"), QStringLiteral("vazo_%1.gcode").arg(i), QStringLiteral("gcode")});
+       QStringLiteral("seed_printer_1"), QStringLiteral("vazo_%1.gcode").arg(i), QStringLiteral("gcode")},
+      systemClock);
   job.id = QString::number(1740000000000000LL + i);
   job.createdAt = LocalDateTime(2025, 1 + i % 12, 1 + i % 28, i % 24, i % 60, i % 60, i % 1000000);
   return job;
@@ -65,9 +69,9 @@ PrintJobEntity realisticJob(int i) {
 class HistoryFile {
  public:
   HistoryFile() : path_(dir_.filePath(QStringLiteral("history.db"))) {
-    auto database = AppDatabase::openAt(path_);
+    auto database = AppDatabase::openAt(path_, systemClock);
     SqliteTransaction transaction(*database);
-    PrintJobRepository repository(*database);
+    PrintJobRepository repository(*database, systemClock);
     for (int i = 0; i < kJobs; ++i) repository.insert(realisticJob(i));
     transaction.commit();
   }
@@ -84,8 +88,8 @@ const HistoryFile& historyFile() {
 }
 
 void BM_PrintJobRepositoryGetAll(benchmark::State& state) {
-  auto database = AppDatabase::openAt(historyFile().path());
-  PrintJobRepository repository(*database);
+  auto database = AppDatabase::openAt(historyFile().path(), systemClock);
+  PrintJobRepository repository(*database, systemClock);
   for (auto _ : state) {
     auto jobs = repository.getAll();
     if (jobs.size() != kJobs) state.SkipWithError("wrong row count");
@@ -109,8 +113,8 @@ void BM_CreateAndSeedNewFile(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     const QString path = dir.filePath(QStringLiteral("new%1.db").arg(n++));
-    auto database = AppDatabase::openAt(path);
-    DatabaseSeeder::seedIfEmpty(*database);
+    auto database = AppDatabase::openAt(path, systemClock);
+    DatabaseSeeder::seedIfEmpty(*database, systemClock);
     state.PauseTiming();
     database.reset();
     QFile::remove(path);

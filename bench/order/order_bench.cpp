@@ -1,5 +1,6 @@
 // A large workshop: 2 000 customers, 50 000 orders with 120 000 items, 400 spools with
 // 500 000 stock movements, spread over the last three years up to today.
+#include "base/time/system_clock.h"
 #include "core/order/csv_export_service.h"
 #include "core/order/customer_service.h"
 #include "core/order/order_report_service.h"
@@ -14,6 +15,8 @@
 
 namespace plivan {
 namespace {
+
+const SystemClock systemClock;
 
 constexpr int kCustomers = 2000;
 constexpr int kOrders = 50000;
@@ -30,7 +33,7 @@ QString stamp(const QDate& day, int salt) {
 class Workshop {
  public:
   Workshop() {
-    db_ = AppDatabase::openAt(dir_.filePath(QStringLiteral("atolye.db")));
+    db_ = AppDatabase::openAt(dir_.filePath(QStringLiteral("atolye.db")), systemClock);
     SqliteTransaction transaction(*db_);
     fill();
     transaction.commit();
@@ -39,7 +42,7 @@ class Workshop {
 
  private:
   void fill() {
-    const QDate today = QDate::currentDate();
+    const QDate today = systemClock.today();
     const QStringList statuses{QStringLiteral("quote"),         QStringLiteral("confirmed"),
                                QStringLiteral("in_production"), QStringLiteral("delivered"),
                                QStringLiteral("delivered"),     QStringLiteral("delivered"),
@@ -120,7 +123,7 @@ Workshop& workshop() {
 }
 
 void BM_GenerateReportThisYear(benchmark::State& state) {
-  OrderReportService service(workshop().db());
+  OrderReportService service(workshop().db(), systemClock);
   for (auto _ : state) {
     benchmark::DoNotOptimize(service.generateReport({.period = ReportPeriod::thisYear}));
   }
@@ -128,15 +131,15 @@ void BM_GenerateReportThisYear(benchmark::State& state) {
 BENCHMARK(BM_GenerateReportThisYear)->Unit(benchmark::kMillisecond);
 
 void BM_AllCustomersWithOrders(benchmark::State& state) {
-  CustomerService service(workshop().db());
+  CustomerService service(workshop().db(), systemClock);
   for (auto _ : state) benchmark::DoNotOptimize(service.getAllCustomersWithOrders(true));
 }
 BENCHMARK(BM_AllCustomersWithOrders)->Unit(benchmark::kMillisecond);
 
 // The same list the way a query per customer builds it, for comparison.
 void BM_AllCustomersWithOrdersQueryPerCustomer(benchmark::State& state) {
-  CustomerRepository customers(workshop().db());
-  OrderRepository orders(workshop().db());
+  CustomerRepository customers(workshop().db(), systemClock);
+  OrderRepository orders(workshop().db(), systemClock);
   for (auto _ : state) {
     std::vector<CustomerWithOrders> list;
     for (const CustomerEntity& c : customers.getAll(true)) list.push_back({c, orders.getByCustomerId(c.id)});
@@ -156,13 +159,13 @@ void BM_StepThroughAllOrders(benchmark::State& state) {
 BENCHMARK(BM_StepThroughAllOrders)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAllOrders(benchmark::State& state) {
-  OrderRepository orders(workshop().db());
+  OrderRepository orders(workshop().db(), systemClock);
   for (auto _ : state) benchmark::DoNotOptimize(orders.getAll(true));
 }
 BENCHMARK(BM_ReadAllOrders)->Unit(benchmark::kMillisecond);
 
 void BM_ExportAllOrdersToCsv(benchmark::State& state) {
-  const auto orders = OrderRepository(workshop().db()).getAll(true);
+  const auto orders = OrderRepository(workshop().db(), systemClock).getAll(true);
   for (auto _ : state) benchmark::DoNotOptimize(CsvExportService::exportOrdersToCsv(orders));
   state.counters["orders"] = static_cast<double>(orders.size());
 }

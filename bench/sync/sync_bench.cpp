@@ -1,5 +1,6 @@
 // Sync speed on 20 000 changed print jobs: collecting and sealing them for a push, and applying
 // them as 200 pulled pages of 100 records, into an empty database and over older rows.
+#include "base/time/system_clock.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_engine.h"
 #include "data/database/app_database.h"
@@ -14,6 +15,8 @@
 
 namespace plivan {
 namespace {
+
+const SystemClock systemClock;
 
 constexpr int kRows = 20000;
 constexpr int kPage = 100;
@@ -50,7 +53,8 @@ void fill(SqliteDatabase& db, long long timeBase) {
 
 struct Fixture {
   QTemporaryDir dir;
-  std::unique_ptr<SqliteDatabase> source = AppDatabase::openAt(dir.filePath(QStringLiteral("source.db")));
+  std::unique_ptr<SqliteDatabase> source =
+      AppDatabase::openAt(dir.filePath(QStringLiteral("source.db")), systemClock);
   crypto::SecretBytes key = SyncCrypto::generateCredentials().encryptionKey;
   Fixture() { fill(*source, 2000000); }
 };
@@ -91,7 +95,7 @@ void BM_ApplyPages(benchmark::State& state) {
   auto& f = fixture();
   const auto records = SyncEngine(*f.source, f.key, QStringLiteral("device_1")).collectLocalChanges(0);
   QTemporaryDir dir;
-  auto target = AppDatabase::openAt(dir.filePath(QStringLiteral("target.db")));
+  auto target = AppDatabase::openAt(dir.filePath(QStringLiteral("target.db")), systemClock);
   SyncEngine engine(*target, f.key, QStringLiteral("device_2"));
   const bool overOlder = state.range(0) == 1;
   for (auto _ : state) {

@@ -1,5 +1,6 @@
 // The calculator as a person drives it: a keystroke in a field (recalculation and the repaint
 // of the result column), and the longest stall of the UI thread while a 100 MB STL is read.
+#include "base/time/system_clock.h"
 #include "core/file_import/message_channel.h"
 #include "core/file_import/shared_file_service.h"
 #include "data/database/app_database.h"
@@ -29,6 +30,8 @@
 namespace plivan {
 namespace {
 
+const SystemClock systemClock;
+
 QApplication& application() {
   static int argc = 1;
   static char name[] = "bench_calculator";
@@ -46,9 +49,10 @@ QApplication& application() {
 // A calculator over its own empty database, shown at desktop size.
 struct Calculator {
   QTemporaryDir dir;
-  std::unique_ptr<SqliteDatabase> database = AppDatabase::openAt(dir.filePath(QStringLiteral("bench.db")));
+  std::unique_ptr<SqliteDatabase> database =
+      AppDatabase::openAt(dir.filePath(QStringLiteral("bench.db")), systemClock);
   SharedFileService sharedFiles{MessageChannel::unanswered(QStringLiteral("bench/shared_file"))};
-  CalculatorScreen screen{*database, sharedFiles};
+  CalculatorScreen screen{*database, systemClock, sharedFiles};
 
   Calculator() {
     screen.resize(1280, 900);

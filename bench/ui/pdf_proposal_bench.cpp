@@ -38,8 +38,9 @@ void orderProposal(benchmark::State& state) {
   order.order.orderNumber = QStringLiteral("SIP-20260305-0007");
   order.order.title = QStringLiteral("Raf Konsolları");
   for (int i = 0; i < state.range(0); ++i) {
-    order.items.push_back(OrderItemEntity::make(QString::number(i), QStringLiteral("o"),
-                                                QStringLiteral("Konsol %1").arg(i), 2, 100));
+    order.items.push_back(OrderItemEntity::make(LocalDateTime(2026, 3, 5), QString::number(i),
+                                                QStringLiteral("o"), QStringLiteral("Konsol %1").arg(i), 2,
+                                                100));
   }
   const PdfProposalService service;
   const AppSettingsEntity workshop = settings();

@@ -62,7 +62,8 @@ void fillJobs(const QString& path) {
   qputenv("PLIVAN_DB_PATH", path.toUtf8());
   plivan::AppDatabase::resetForTesting();
   plivan::SqliteDatabase& database = plivan::AppDatabase::instance().database();
-  plivan::PrintJobRepository jobs(database);
+  const plivan::Clock& clock = plivan::AppDatabase::instance().clock();
+  plivan::PrintJobRepository jobs(database, clock);
   plivan::SqliteTransaction transaction(database);
   for (int i = 0; i < kJobs; ++i) {
     plivan::PrintJobEntity job;
@@ -74,6 +75,7 @@ void fillJobs(const QString& path) {
     job.inputSnapshotJson = QStringLiteral("{\"jobName\":\"Parça\",\"printTimeHours\":\"2.5\"}");
     job.resultSnapshotJson = QStringLiteral("{\"sellingPriceGross\":\"412.50\"}");
     job.sellingPriceGross = 412.5;
+    job.createdAt = clock.now();
     jobs.insert(job);
   }
   transaction.commit();
@@ -88,7 +90,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     plivan::AppDatabase::resetForTesting();
     sqlite3_initialize();
     plivan::AppTheme::lightTheme(app);
-    plivan::DatabaseSeeder::seedIfEmpty();
+    plivan::DatabaseSeeder::seedIfEmpty(plivan::AppDatabase::instance().database(),
+                                        plivan::AppDatabase::instance().clock());
     plivan::runTask(plivan::UpdateService::instance().initialize());
     auto window = std::make_unique<plivan::PlivanApp>([] {});
     FirstPaint first(window.get());

@@ -46,7 +46,9 @@ std::optional<QString> readPasswordLine(std::istream& in) {
 }
 
 int runExport(const QString& outPath, const std::optional<QString>& password, CliStreams& streams) {
-  const std::string text = JsonBackupService().exportBackup(password);
+  const std::string text =
+      JsonBackupService(AppDatabase::instance().database(), AppDatabase::instance().clock())
+          .exportBackup(password);
   QSaveFile file(outPath);
   if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
       !file.commit()) {
@@ -61,7 +63,9 @@ int runImport(const QString& inPath, const std::optional<QString>& password, Cli
   QString error;
   const auto text = readInput(inPath, streams, error);
   if (!text) return reject(streams, error);
-  const ImportSummary summary = JsonBackupService().importBackup(*text, password);
+  const ImportSummary summary =
+      JsonBackupService(AppDatabase::instance().database(), AppDatabase::instance().clock())
+          .importBackup(*text, password);
   streams.out << summary.toString().toStdString() << '\n';
   return kDone;
 }

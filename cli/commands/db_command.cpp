@@ -45,7 +45,7 @@ int runDb(const QStringList& arguments, CliStreams& streams) {
   if (!arguments.isEmpty()) return usageError(streams, QStringLiteral("Kullanım: plivan-cli db"));
   try {
     SqliteDatabase& database = AppDatabase::instance().database();
-    DatabaseSeeder::seedIfEmpty(database);
+    DatabaseSeeder::seedIfEmpty(database, AppDatabase::instance().clock());
     writeJson(streams, describe(database));
     return kDone;
   } catch (const PlivanError& e) {

@@ -36,9 +36,10 @@ const QString kUsage =
 
 QString csvFor(const QString& kind, const OrderReportService::Options& options) {
   SqliteDatabase& database = AppDatabase::instance().database();
+  const Clock& clock = AppDatabase::instance().clock();
   if (kind == QStringLiteral("jobs"))
-    return CsvExportService::exportJobsToCsv(PrintJobRepository(database).getAll());
-  const OrderReportData report = OrderReportService(database).generateReport(options);
+    return CsvExportService::exportJobsToCsv(PrintJobRepository(database, clock).getAll());
+  const OrderReportData report = OrderReportService(database, clock).generateReport(options);
   if (kind == QStringLiteral("orders")) return CsvExportService::exportOrdersToCsv(report.periodOrders);
   return CsvExportService::exportCustomerFinancialSummaryToCsv(report.topCustomers);
 }

@@ -93,7 +93,7 @@ int runReport(const QStringList& arguments, CliStreams& streams) {
                                               "[--no-archived]"));
   }
   try {
-    OrderReportService service(AppDatabase::instance().database());
+    OrderReportService service(AppDatabase::instance().database(), AppDatabase::instance().clock());
     writeJson(streams, reportJson(service.generateReport(parsed.options)));
     return kDone;
   } catch (const PlivanError& e) {

@@ -31,7 +31,8 @@ int runSpools(const QStringList& arguments, CliStreams& streams) {
   try {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const SpoolWithStock& s :
-         StockService(AppDatabase::instance().database()).getAllSpoolsWithStock(archived)) {
+         StockService(AppDatabase::instance().database(), AppDatabase::instance().clock())
+             .getAllSpoolsWithStock(archived)) {
       list.push_back({{"id", s.spool.id.toStdString()},
                       {"materialId", s.spool.materialId.toStdString()},
                       {"name", s.spool.name ? nlohmann::ordered_json(s.spool.name->toStdString()) : nullptr},

@@ -8,8 +8,6 @@
 #include "core/sync/sync_metadata.h"
 #include "data/database/app_database.h"
 
-#include <QDateTime>
-
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -104,8 +102,9 @@ SqliteDatabase& database() {
 }
 
 SyncClientService makeService() {
+  const Clock& clock = AppDatabase::instance().clock();
   // A device ID per session, as the sync card makes one.
-  return SyncClientService(database(), QStringLiteral("device_%1").arg(QDateTime::currentMSecsSinceEpoch()));
+  return SyncClientService(database(), clock, QStringLiteral("device_%1").arg(clock.epochMilliseconds()));
 }
 
 nlohmann::ordered_json vaultJson(const SyncCredentials& credentials, bool showKey) {

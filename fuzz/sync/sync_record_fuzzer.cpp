@@ -5,6 +5,7 @@
 //        and the statement builder see arbitrary column names and values.
 // Either the page applies or it fails with a PlivanError; nothing may crash, hang or leak.
 #include "base/errors.h"
+#include "base/time/system_clock.h"
 #include "core/sync/encrypted_sync_record.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_engine.h"
@@ -24,10 +25,15 @@
 
 namespace {
 
+const plivan::Clock& fuzzClock() {
+  static const plivan::SystemClock clock;
+  return clock;
+}
+
 plivan::SqliteDatabase& database() {
   static QTemporaryDir dir;
   static std::unique_ptr<plivan::SqliteDatabase> handle =
-      plivan::AppDatabase::openAt(dir.filePath(QStringLiteral("fuzz.db")));
+      plivan::AppDatabase::openAt(dir.filePath(QStringLiteral("fuzz.db")), fuzzClock());
   return *handle;
 }
 

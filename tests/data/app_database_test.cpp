@@ -70,7 +70,7 @@ class AppDatabaseTest : public DataTest {
 };
 
 TEST_F(AppDatabaseTest, NewFileGetsTheWholeSchemaAndTheSettingsRow) {
-  auto db = AppDatabase::openAt(filePath());
+  auto db = AppDatabase::openAt(filePath(), clock_);
   EXPECT_EQ(db->userVersion(), 6);
   EXPECT_EQ(db->tableNames(), allTables());
   for (const auto& [table, expected] : kNewSchema) {
@@ -89,7 +89,7 @@ TEST_F(AppDatabaseTest, NewFileGetsTheWholeSchemaAndTheSettingsRow) {
 }
 
 TEST_F(AppDatabaseTest, NewFileHasTheDeclaredDefaultsAndForeignKeys) {
-  auto db = AppDatabase::openAt(filePath());
+  auto db = AppDatabase::openAt(filePath(), clock_);
   const struct {
     const char* table;
     const char* column;
@@ -148,7 +148,7 @@ TEST_F(AppDatabaseTest, OldVersionsAreCopiedAsideAndUpgraded) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("3d_tornela.db"));
     buildOldDatabase(path, version);
-    auto db = AppDatabase::openAt(path);
+    auto db = AppDatabase::openAt(path, clock_);
     EXPECT_EQ(db->userVersion(), 6);
     EXPECT_EQ(db->tableNames().size(), 12);
     for (const QString& table : allTables()) {
@@ -163,8 +163,8 @@ TEST_F(AppDatabaseTest, OldVersionsAreCopiedAsideAndUpgraded) {
     EXPECT_EQ(match.captured(1).toInt(), version);
     EXPECT_EQ(SqliteDatabase::open(dir.filePath(copies.front()))->userVersion(), version);
     // Rows of the old file read through the records.
-    EXPECT_EQ(AppSettingsRepository(*db).getSettings().profileName, QStringLiteral("Atölyem"));
-    const auto jobs = PrintJobRepository(*db).getAll();
+    EXPECT_EQ(AppSettingsRepository(*db, clock_).getSettings().profileName, QStringLiteral("Atölyem"));
+    const auto jobs = PrintJobRepository(*db, clock_).getAll();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_FALSE(jobs[0].sourceFileName.has_value());
     EXPECT_EQ(jobs[0].createdAt.toString(), QStringLiteral("2024-05-02T11:30:00.250"));
@@ -173,7 +173,7 @@ TEST_F(AppDatabaseTest, OldVersionsAreCopiedAsideAndUpgraded) {
 
 TEST_F(AppDatabaseTest, UpgradedColumnsAreAppendedInOrder) {
   buildOldDatabase(filePath(), 1);
-  auto db = AppDatabase::openAt(filePath());
+  auto db = AppDatabase::openAt(filePath(), clock_);
   EXPECT_TRUE(
       columns(*db, "app_settings")
           .endsWith(QStringLiteral("updated_at,business_name,business_phone,business_email") + kSync));
@@ -186,7 +186,7 @@ TEST_F(AppDatabaseTest, FailedGuardedStatementEndsOnlyItsBlock) {
   buildOldDatabase(filePath(), 2);
   SqliteDatabase::open(filePath())
       ->execute(QStringLiteral("ALTER TABLE print_jobs ADD COLUMN source_file_name TEXT"));
-  auto db = AppDatabase::openAt(filePath());
+  auto db = AppDatabase::openAt(filePath(), clock_);
   EXPECT_EQ(db->userVersion(), 6);
   // The block stopped at its first failure: the second source column never came.
   EXPECT_FALSE(db->columnNames(QStringLiteral("print_jobs")).contains(QStringLiteral("source_type")));
@@ -201,7 +201,7 @@ TEST_F(AppDatabaseTest, FailedTableCreationLeavesTheFileAsItWas) {
   buildOldDatabase(filePath(), 3);
   // An index holding the name makes the unguarded creation of that table fail.
   SqliteDatabase::open(filePath())->execute(QStringLiteral("CREATE INDEX spools ON printers (name)"));
-  EXPECT_THROW(AppDatabase::openAt(filePath()), SqliteError);
+  EXPECT_THROW(AppDatabase::openAt(filePath(), clock_), SqliteError);
   auto db = SqliteDatabase::open(filePath());
   EXPECT_EQ(db->userVersion(), 3);
   EXPECT_FALSE(db->columnNames(QStringLiteral("printers")).contains(QStringLiteral("guncelleme_zamani")));
@@ -214,11 +214,11 @@ TEST_F(AppDatabaseTest, CurrentAndNewerVersionsRunNoSchemaStatement) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("3d_tornela.db"));
     {
-      auto db = AppDatabase::openAt(path);
+      auto db = AppDatabase::openAt(path, clock_);
       db->execute(QStringLiteral("DROP TABLE customers"));
       db->setUserVersion(version);
     }
-    auto db = AppDatabase::openAt(path);
+    auto db = AppDatabase::openAt(path, clock_);
     EXPECT_EQ(db->userVersion(), 6);
     EXPECT_FALSE(db->tableNames().contains(QStringLiteral("customers")));
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.backup-v*")}, QDir::Files).isEmpty());
@@ -240,16 +240,16 @@ TEST_F(AppDatabaseTest, LookupIndexesAreMadeAtOpen) {
   const QStringList all{QStringLiteral("plivan_idx_order_items_order_id"),
                         QStringLiteral("plivan_idx_orders_order_date"),
                         QStringLiteral("plivan_idx_stock_movements_ledger")};
-  EXPECT_EQ(indexes(*AppDatabase::openAt(filePath(QStringLiteral("new.db")))), all);
+  EXPECT_EQ(indexes(*AppDatabase::openAt(filePath(QStringLiteral("new.db")), clock_)), all);
 
   buildOldDatabase(filePath(QStringLiteral("v4.db")), 4);
-  EXPECT_EQ(indexes(*AppDatabase::openAt(filePath(QStringLiteral("v4.db")))), all);
+  EXPECT_EQ(indexes(*AppDatabase::openAt(filePath(QStringLiteral("v4.db")), clock_)), all);
 
   {
-    auto db = AppDatabase::openAt(filePath(QStringLiteral("damaged.db")));
+    auto db = AppDatabase::openAt(filePath(QStringLiteral("damaged.db")), clock_);
     db->execute(QStringLiteral("DROP TABLE order_items"));
   }
-  auto db = AppDatabase::openAt(filePath(QStringLiteral("damaged.db")));
+  auto db = AppDatabase::openAt(filePath(QStringLiteral("damaged.db")), clock_);
   EXPECT_EQ(indexes(*db), (QStringList{all[1], all[2]}));
   QString plan;
   for (const Row& row : db->rawQuery(
@@ -264,7 +264,7 @@ TEST_F(AppDatabaseTest, LookupIndexesAreMadeAtOpen) {
 }
 
 TEST_F(AppDatabaseTest, BackupOfAMissingFileGivesNothing) {
-  EXPECT_FALSE(AppDatabase::createPreUpgradeBackup(filePath(QStringLiteral("none.db")), 3));
+  EXPECT_FALSE(AppDatabase::createPreUpgradeBackup(filePath(QStringLiteral("none.db")), 3, clock_));
   EXPECT_TRUE(filesInDir().isEmpty());
 }
 

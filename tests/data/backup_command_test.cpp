@@ -52,7 +52,7 @@ TEST_F(BackupCommandTest, ProtectedExportImportAndWrongPassword) {
   EXPECT_EQ(none.exitCode, 2);
   EXPECT_EQ(none.lastErrorLine,
             QStringLiteral("Bu yedek dosyası parola ile korunmaktadır. Lütfen parolayı giriniz."));
-  auto untouched = AppDatabase::openAt(target);
+  auto untouched = AppDatabase::openAt(target, clock_);
   EXPECT_TRUE(untouched->rawQuery(QStringLiteral("SELECT id FROM printers")).empty());
   untouched.reset();
 
@@ -64,7 +64,8 @@ TEST_F(BackupCommandTest, ProtectedExportImportAndWrongPassword) {
                            "Makaralar: 2, Stok Hareketleri: 2, Müşteriler: 2, Siparişler: 2, "
                            "Sipariş Kalemleri: 1"));
   // The restore stamps every row with its own time; everything else is as backed up.
-  EXPECT_EQ(storedDataRows(*AppDatabase::openAt(target)), storedDataRows(*AppDatabase::openAt(source)));
+  EXPECT_EQ(storedDataRows(*AppDatabase::openAt(target, clock_)),
+            storedDataRows(*AppDatabase::openAt(source, clock_)));
 }
 
 TEST_F(BackupCommandTest, UsageErrors) {

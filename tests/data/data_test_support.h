@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/time/system_clock.h"
 #include "data/database/sqlite_database.h"
 #include "support/test_paths.h"
 
@@ -15,7 +16,7 @@
 
 namespace plivan::test {
 
-// Each test gets its own folder for database files.
+// Each test gets its own folder for database files and the computer's clock.
 class DataTest : public ::testing::Test {
  protected:
   QString filePath(const QString& name = QStringLiteral("3d_tornela.db")) const {
@@ -24,6 +25,7 @@ class DataTest : public ::testing::Test {
   QStringList filesInDir() const { return QDir(dir_.path()).entryList(QDir::Files, QDir::Name); }
 
   QTemporaryDir dir_;
+  SystemClock clock_;
 };
 
 inline QString readFixture(const QString& name) {

@@ -12,7 +12,7 @@ namespace {
 
 class DatabaseSeederTest : public DataTest {
  protected:
-  void SetUp() override { db_ = AppDatabase::openAt(filePath()); }
+  void SetUp() override { db_ = AppDatabase::openAt(filePath(), clock_); }
   long long count(const QString& tableAndFilter) {
     return db_->rawQuery(QStringLiteral("SELECT COUNT(*) FROM ") + tableAndFilter).front().value(0).toInt();
   }
@@ -21,8 +21,8 @@ class DatabaseSeederTest : public DataTest {
 };
 
 TEST_F(DatabaseSeederTest, NewDatabaseGetsTheExampleRows) {
-  const long long before = currentEpochMilliseconds();
-  DatabaseSeeder::seedIfEmpty(*db_);
+  const long long before = clock_.epochMilliseconds();
+  DatabaseSeeder::seedIfEmpty(*db_, clock_);
   const struct {
     const char* table;
     int rows;
@@ -66,16 +66,16 @@ TEST_F(DatabaseSeederTest, NewDatabaseGetsTheExampleRows) {
 }
 
 TEST_F(DatabaseSeederTest, OnlyEmptyTablesAreFilledAgain) {
-  DatabaseSeeder::seedIfEmpty(*db_);
+  DatabaseSeeder::seedIfEmpty(*db_, clock_);
   db_->execute(QStringLiteral("DELETE FROM materials"));
-  PrinterRepository printers(*db_);
+  PrinterRepository printers(*db_, clock_);
   PrinterEntity edited = printers.getAll().front();
   edited.name = QStringLiteral("Benim Yazıcım");
   printers.insert(edited);
   db_->execute(QStringLiteral("UPDATE hardware_presets SET silindi = 1"));
   db_->execute(QStringLiteral("DELETE FROM hardware_presets WHERE id != 'seed_hw_1'"));
 
-  DatabaseSeeder::seedIfEmpty(*db_);
+  DatabaseSeeder::seedIfEmpty(*db_, clock_);
   EXPECT_EQ(count("materials"), 3);
   EXPECT_EQ(count("printers"), 2);
   EXPECT_EQ(count("printers WHERE name = 'Benim Yazıcım'"), 1);

@@ -48,9 +48,9 @@ class EncryptionServiceTest : public DataTest {
 };
 
 TEST_F(EncryptionServiceTest, ProtectedBackupOpensWithOpensslCli) {
-  auto database = AppDatabase::openAt(filePath());
-  JsonBackupService(*database).importBackup(readBackupFixture("workshop.json"));
-  const Json file = Json::parse(JsonBackupService(*database).exportBackup(QStringLiteral("Şifre 1")));
+  auto database = AppDatabase::openAt(filePath(), clock_);
+  JsonBackupService(*database, clock_).importBackup(readBackupFixture("workshop.json"));
+  const Json file = Json::parse(JsonBackupService(*database, clock_).exportBackup(QStringLiteral("Şifre 1")));
   const auto plain = opensslCbc(false, keyFor(QStringLiteral("Şifre 1"), file["salt"]),
                                 QByteArray::fromBase64(QByteArray::fromStdString(file["iv"])),
                                 QByteArray::fromBase64(QByteArray::fromStdString(file["cipherText"])));
@@ -74,8 +74,9 @@ TEST_F(EncryptionServiceTest, BackupEncryptedByOpensslCliRestores) {
                   {"version", 2},
                   {"app", "3d_tornela"},
                   {"exported_at", "2025-03-04T10:11:12.123"}};
-  auto database = AppDatabase::openAt(filePath());
-  EXPECT_EQ(JsonBackupService(*database).importBackup(file.dump(2), QStringLiteral("eski")).orderItems, 1);
+  auto database = AppDatabase::openAt(filePath(), clock_);
+  EXPECT_EQ(
+      JsonBackupService(*database, clock_).importBackup(file.dump(2), QStringLiteral("eski")).orderItems, 1);
 }
 
 TEST_F(EncryptionServiceTest, FreshSaltAndIvAndBlankPasswords) {

@@ -20,11 +20,11 @@ using Json = nlohmann::ordered_json;
 class JsonBackupServiceTest : public DataTest {
  protected:
   void SetUp() override {
-    source_ = AppDatabase::openAt(filePath(QStringLiteral("source.db")));
-    target_ = AppDatabase::openAt(filePath(QStringLiteral("target.db")));
+    source_ = AppDatabase::openAt(filePath(QStringLiteral("source.db")), clock_);
+    target_ = AppDatabase::openAt(filePath(QStringLiteral("target.db")), clock_);
   }
   // A workshop with rows of every kind, restored from the fixture.
-  void fillSource() { JsonBackupService(*source_).importBackup(readBackupFixture("workshop.json")); }
+  void fillSource() { JsonBackupService(*source_, clock_).importBackup(readBackupFixture("workshop.json")); }
   std::unique_ptr<SqliteDatabase> source_;
   std::unique_ptr<SqliteDatabase> target_;
 };
@@ -42,11 +42,11 @@ TEST_F(JsonBackupServiceTest, PlainAndProtectedBackupsRestoreEveryRowAsStored) {
   for (const std::optional<QString>& password :
        {std::optional<QString>(), std::optional(QStringLiteral("gizli"))}) {
     SCOPED_TRACE(password.value_or(QStringLiteral("(plain)")).toStdString());
-    target_ = AppDatabase::openAt(filePath(QStringLiteral("target-%1.db").arg(password ? 1 : 0)));
-    const std::string file = JsonBackupService(*source_).exportBackup(password);
-    const long long before = currentEpochMilliseconds();
-    const ImportSummary summary = JsonBackupService(*target_).importBackup(file, password);
-    const long long after = currentEpochMilliseconds();
+    target_ = AppDatabase::openAt(filePath(QStringLiteral("target-%1.db").arg(password ? 1 : 0)), clock_);
+    const std::string file = JsonBackupService(*source_, clock_).exportBackup(password);
+    const long long before = clock_.epochMilliseconds();
+    const ImportSummary summary = JsonBackupService(*target_, clock_).importBackup(file, password);
+    const long long after = clock_.epochMilliseconds();
     EXPECT_EQ(summary, (ImportSummary{2, 1, 1, 1, 1, 2, 2, 2, 2, 1}));
     EXPECT_EQ(storedDataRows(*target_), storedDataRows(*source_));
     expectStampedBetween(*target_, before, after);
@@ -70,12 +70,12 @@ TEST_F(JsonBackupServiceTest, StreamedFileIsExactlyWhatTheJsonLibraryPrints) {
   fillSource();
   addAwkwardValues(*source_);
   const auto replace = Json::error_handler_t::replace;
-  const std::string plain = JsonBackupService(*source_).exportBackup();
+  const std::string plain = JsonBackupService(*source_, clock_).exportBackup();
   EXPECT_EQ(Json::parse(plain).dump(2, ' ', false, replace), plain);
   EXPECT_NE(plain.find("\"purchase_price\": 1e+21"), std::string::npos);
   EXPECT_NE(plain.find("\"materials\": [\n"), std::string::npos);
 
-  const Json sealed = Json::parse(JsonBackupService(*source_).exportBackup(QStringLiteral("parola")));
+  const Json sealed = Json::parse(JsonBackupService(*source_, clock_).exportBackup(QStringLiteral("parola")));
   const std::string compact = EncryptionService::decrypt(sealed, QStringLiteral("parola"));
   EXPECT_EQ(Json::parse(compact).dump(-1, ' ', false, replace), compact);
   Json fromPlain = Json::parse(plain)["data"];
@@ -85,7 +85,7 @@ TEST_F(JsonBackupServiceTest, StreamedFileIsExactlyWhatTheJsonLibraryPrints) {
   EXPECT_EQ(fromSealed, fromPlain);
 
   // An empty workshop: empty lists print as [] in both forms.
-  const std::string empty = JsonBackupService(*target_).exportBackup();
+  const std::string empty = JsonBackupService(*target_, clock_).exportBackup();
   EXPECT_EQ(Json::parse(empty).dump(2, ' ', false, replace), empty);
   EXPECT_NE(empty.find("\"printers\": [],"), std::string::npos);
 }
@@ -97,10 +97,10 @@ TEST_F(JsonBackupServiceTest, StreamedFileIsExactlyWhatTheJsonLibraryPrints) {
 TEST_F(JsonBackupServiceTest, RestoredFileDumpsLikeTheOriginal) {
   fillSource();
   addAwkwardValues(*source_);
-  const std::string file = JsonBackupService(*source_).exportBackup();
-  const long long before = currentEpochMilliseconds();
-  JsonBackupService(*target_).importBackup(file);
-  expectStampedBetween(*target_, before, currentEpochMilliseconds());
+  const std::string file = JsonBackupService(*source_, clock_).exportBackup();
+  const long long before = clock_.epochMilliseconds();
+  JsonBackupService(*target_, clock_).importBackup(file);
+  expectStampedBetween(*target_, before, clock_.epochMilliseconds());
   EXPECT_EQ(target_->rawQuery(QStringLiteral("SELECT DISTINCT silindi, cihaz_id FROM printers")).front(),
             (Row{{QStringLiteral("silindi"), Value(1LL)}, {QStringLiteral("cihaz_id"), Value(QString())}}));
   for (SqliteDatabase* db : {source_.get(), target_.get()}) {
@@ -133,9 +133,9 @@ TEST_F(JsonBackupServiceTest, EveryRestoredRowIsStampedWithTheRestoreTime) {
   printer["silindi"] = 1;
   printer["cihaz_id"] = "cihaz-b";
   file["data"]["customers"][0].erase("guncelleme_zamani");
-  const long long before = currentEpochMilliseconds();
-  JsonBackupService(*target_).importBackup(file.dump());
-  expectStampedBetween(*target_, before, currentEpochMilliseconds());
+  const long long before = clock_.epochMilliseconds();
+  JsonBackupService(*target_, clock_).importBackup(file.dump());
+  expectStampedBetween(*target_, before, clock_.epochMilliseconds());
   struct Case {
     const char* table;
     const char* id;
@@ -164,7 +164,7 @@ TEST_F(JsonBackupServiceTest, EveryRestoredRowIsStampedWithTheRestoreTime) {
 
 TEST_F(JsonBackupServiceTest, PlainFileHasTheWrapperAndStoredValueKinds) {
   fillSource();
-  const std::string text = JsonBackupService(*source_).exportBackup(QStringLiteral("   "));
+  const std::string text = JsonBackupService(*source_, clock_).exportBackup(QStringLiteral("   "));
   EXPECT_EQ(
       text.rfind("{\n  \"version\": 2,\n  \"app\": \"3d_tornela\",\n  \"encrypted\": false,\n  \"data\": {\n",
                  0),
@@ -204,7 +204,7 @@ TEST_F(JsonBackupServiceTest, PlainFileHasTheWrapperAndStoredValueKinds) {
 
 TEST_F(JsonBackupServiceTest, ProtectedFileKeysAndTrimmedPassword) {
   fillSource();
-  const std::string text = JsonBackupService(*source_).exportBackup(QStringLiteral("  parola  "));
+  const std::string text = JsonBackupService(*source_, clock_).exportBackup(QStringLiteral("  parola  "));
   const Json file = Json::parse(text);
   EXPECT_EQ(text, file.dump(2));  // two-space indented JSON, as an encoder writes it
   std::vector<std::string> keys;
@@ -215,13 +215,14 @@ TEST_F(JsonBackupServiceTest, ProtectedFileKeysAndTrimmedPassword) {
   EXPECT_EQ(file["iv"].get<std::string>().size(), 24u);
   const Json data = Json::parse(EncryptionService::decrypt(file, QStringLiteral("parola")));
   EXPECT_EQ(data["printers"].size(), 2u);
-  EXPECT_EQ(JsonBackupService(*target_).importBackup(file.dump(), QStringLiteral(" parola\t")).printers, 2);
+  EXPECT_EQ(
+      JsonBackupService(*target_, clock_).importBackup(file.dump(), QStringLiteral(" parola\t")).printers, 2);
 }
 
 TEST_F(JsonBackupServiceTest, RejectedFilesChangeNothing) {
   fillSource();
-  const std::string protectedFile = JsonBackupService(*source_).exportBackup(QStringLiteral("dogru"));
-  JsonBackupService(*target_).importBackup(protectedFile, QStringLiteral("dogru"));
+  const std::string protectedFile = JsonBackupService(*source_, clock_).exportBackup(QStringLiteral("dogru"));
+  JsonBackupService(*target_, clock_).importBackup(protectedFile, QStringLiteral("dogru"));
   // Make the target differ from the file, so a partial restore would show.
   target_->execute(QStringLiteral("DELETE FROM printers WHERE id = '1718000000000002'"));
   const QString before = storedRows(*target_);
@@ -257,7 +258,7 @@ TEST_F(JsonBackupServiceTest, RejectedFilesChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      JsonBackupService(*target_).importBackup(c.text, c.password);
+      JsonBackupService(*target_, clock_).importBackup(c.text, c.password);
       ADD_FAILURE() << "accepted";
     } catch (const PlivanError& e) {
       EXPECT_STREQ(e.what(), c.message);
@@ -276,7 +277,7 @@ TEST_F(JsonBackupServiceTest, FailingRowEndsRestoreAndKeepsEarlierRows) {
        "created_at": "2025-01-01T00:00:00.000", "updated_at": "2025-01-01T00:00:00.000"}],
     "customers": [{"id": "c1", "name": "Sonra", "created_at": "2025-01-01T00:00:00.000",
                    "updated_at": "2025-01-01T00:00:00.000"}]})";
-  EXPECT_THROW(JsonBackupService(*target_).importBackup(text), FormatError);
+  EXPECT_THROW(JsonBackupService(*target_, clock_).importBackup(text), FormatError);
   // Read through a second connection: the rows before the failure are committed.
   auto reopened = SqliteDatabase::open(filePath(QStringLiteral("target.db")));
   const auto rows = reopened->rawQuery(QStringLiteral("SELECT id, power_watts FROM printers ORDER BY id"));
@@ -306,20 +307,21 @@ TEST_F(JsonBackupServiceTest, LooseShapesAreAcceptedAndCounted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto database = AppDatabase::openAt(filePath(QString::fromLatin1(c.name) + QStringLiteral(".db")));
-    const ImportSummary summary = JsonBackupService(*database).importBackup(c.text);
+    auto database =
+        AppDatabase::openAt(filePath(QString::fromLatin1(c.name) + QStringLiteral(".db")), clock_);
+    const ImportSummary summary = JsonBackupService(*database, clock_).importBackup(c.text);
     EXPECT_EQ(summary.printers, c.printers);
     EXPECT_EQ(summary.materials, c.materials);
-    EXPECT_EQ(PrinterRepository(*database).getAll().size(), static_cast<size_t>(c.printers));
+    EXPECT_EQ(PrinterRepository(*database, clock_).getAll().size(), static_cast<size_t>(c.printers));
   }
 }
 
 TEST_F(JsonBackupServiceTest, RestoringTwiceReplacesRowsById) {
   fillSource();
-  const std::string text = JsonBackupService(*source_).exportBackup();
-  const ImportSummary first = JsonBackupService(*target_).importBackup(text);
+  const std::string text = JsonBackupService(*source_, clock_).exportBackup();
+  const ImportSummary first = JsonBackupService(*target_, clock_).importBackup(text);
   const QString once = storedDataRows(*target_);
-  EXPECT_EQ(JsonBackupService(*target_).importBackup(text), first);
+  EXPECT_EQ(JsonBackupService(*target_, clock_).importBackup(text), first);
   EXPECT_EQ(storedDataRows(*target_), once);
   EXPECT_EQ(
       first.toString(),

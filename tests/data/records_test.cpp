@@ -27,7 +27,7 @@ QString utf8(const char* text) {
 
 class RecordsTest : public DataTest {
  protected:
-  void SetUp() override { db_ = AppDatabase::openAt(filePath()); }
+  void SetUp() override { db_ = AppDatabase::openAt(filePath(), clock_); }
   Row stored(const char* table, const QString& id) {
     return db_->query(QString::fromLatin1(table), {QStringLiteral("id = ?"), {id}, {}, 1}).at(0);
   }
@@ -43,8 +43,8 @@ TEST_F(RecordsTest, EveryRecordRoundTripsThroughTheFile) {
   settings.monthlyFixedExpenses = 1250.75;
   settings.businessEmail = QStringLiteral("a@b.c");
   settings.updatedAt = kT1;
-  AppSettingsRepository(*db_).saveSettings(settings);
-  EXPECT_EQ(AppSettingsRepository(*db_).getSettings().toMap(), settings.toMap());
+  AppSettingsRepository(*db_, clock_).saveSettings(settings);
+  EXPECT_EQ(AppSettingsRepository(*db_, clock_).getSettings().toMap(), settings.toMap());
 
   PrinterEntity printer;
   printer.id = QStringLiteral("1740000000000001");
@@ -55,8 +55,8 @@ TEST_F(RecordsTest, EveryRecordRoundTripsThroughTheFile) {
   printer.annualWorkingHours = 1200;
   printer.createdAt = kT1;
   printer.updatedAt = kT2;
-  PrinterRepository(*db_).insert(printer);
-  EXPECT_EQ(PrinterRepository(*db_).getAll().at(0).toMap(), printer.toMap());
+  PrinterRepository(*db_, clock_).insert(printer);
+  EXPECT_EQ(PrinterRepository(*db_, clock_).getAll().at(0).toMap(), printer.toMap());
 
   MaterialEntity material;
   material.id = QStringLiteral("m");
@@ -64,8 +64,8 @@ TEST_F(RecordsTest, EveryRecordRoundTripsThroughTheFile) {
   material.spoolEmptyWeightGrams = 210;
   material.spoolPrice = 580;
   material.createdAt = material.updatedAt = kT1;
-  MaterialRepository(*db_).insert(material);
-  EXPECT_EQ(MaterialRepository(*db_).getAll().at(0).toMap(), material.toMap());
+  MaterialRepository(*db_, clock_).insert(material);
+  EXPECT_EQ(MaterialRepository(*db_, clock_).getAll().at(0).toMap(), material.toMap());
 
   ConsumableEntity consumable;
   consumable.id = QStringLiteral("c");
@@ -74,8 +74,8 @@ TEST_F(RecordsTest, EveryRecordRoundTripsThroughTheFile) {
   consumable.lifespanHours = 500;
   consumable.printerId = printer.id;
   consumable.createdAt = consumable.updatedAt = kT1;
-  ConsumableRepository(*db_).insert(consumable);
-  EXPECT_EQ(ConsumableRepository(*db_).getAll().at(0).toMap(), consumable.toMap());
+  ConsumableRepository(*db_, clock_).insert(consumable);
+  EXPECT_EQ(ConsumableRepository(*db_, clock_).getAll().at(0).toMap(), consumable.toMap());
 
   HardwarePresetEntity preset;
   preset.id = QStringLiteral("h");
@@ -83,8 +83,8 @@ TEST_F(RecordsTest, EveryRecordRoundTripsThroughTheFile) {
   preset.unitPrice = 0.75;
   preset.notes = utf8("çelik");
   preset.createdAt = preset.updatedAt = kT1;
-  HardwarePresetRepository(*db_).insert(preset);
-  EXPECT_EQ(HardwarePresetRepository(*db_).getAll().at(0).toMap(), preset.toMap());
+  HardwarePresetRepository(*db_, clock_).insert(preset);
+  EXPECT_EQ(HardwarePresetRepository(*db_, clock_).getAll().at(0).toMap(), preset.toMap());
 
   PrintJobEntity job;
   job.id = QStringLiteral("j");
@@ -97,9 +97,9 @@ TEST_F(RecordsTest, EveryRecordRoundTripsThroughTheFile) {
   job.resultSnapshotJson = QStringLiteral("{\"netPrice\":\"1.00\"}");
   job.sellingPriceNet = 1.004;
   job.sourceType = QStringLiteral("gcode");
-  PrintJobRepository(*db_).insert(job);
-  EXPECT_EQ(PrintJobRepository(*db_).getById(job.id)->toMap(), job.toMap());
-  EXPECT_FALSE(PrintJobRepository(*db_).getById(QStringLiteral("none")));
+  PrintJobRepository(*db_, clock_).insert(job);
+  EXPECT_EQ(PrintJobRepository(*db_, clock_).getById(job.id)->toMap(), job.toMap());
+  EXPECT_FALSE(PrintJobRepository(*db_, clock_).getById(QStringLiteral("none")));
 
   CustomerEntity customer;
   customer.id = QStringLiteral("cus_1_2");
@@ -109,8 +109,8 @@ TEST_F(RecordsTest, EveryRecordRoundTripsThroughTheFile) {
   customer.updatedAt = kT2;
   customer.guncellemeZamani = 1234;  // came from sync: kept as it is
   customer.cihazId = QStringLiteral("cihaz-b");
-  CustomerRepository(*db_).insert(customer);
-  EXPECT_EQ(CustomerRepository(*db_).getById(customer.id)->toMap(), customer.toMap());
+  CustomerRepository(*db_, clock_).insert(customer);
+  EXPECT_EQ(CustomerRepository(*db_, clock_).getById(customer.id)->toMap(), customer.toMap());
 
   OrderEntity order;
   order.id = QStringLiteral("ord_1_2");
@@ -123,15 +123,15 @@ TEST_F(RecordsTest, EveryRecordRoundTripsThroughTheFile) {
   order.isArchived = true;
   order.createdAt = order.updatedAt = kT1;
   order.guncellemeZamani = 99;
-  OrderRepository(*db_).insert(order);
-  EXPECT_EQ(OrderRepository(*db_).getById(order.id)->toMap(), order.toMap());
+  OrderRepository(*db_, clock_).insert(order);
+  EXPECT_EQ(OrderRepository(*db_, clock_).getById(order.id)->toMap(), order.toMap());
 
-  OrderItemEntity item =
-      OrderItemEntity::make(QStringLiteral("itm_1"), order.id, QStringLiteral("Vazo"), 3, 10.5, 4);
+  OrderItemEntity item = OrderItemEntity::make(clock_.now(), QStringLiteral("itm_1"), order.id,
+                                               QStringLiteral("Vazo"), 3, 10.5, 4);
   item.createdAt = item.updatedAt = kT1;
   item.guncellemeZamani = 5;
-  OrderItemRepository(*db_).insert(item);
-  EXPECT_EQ(OrderItemRepository(*db_).getByOrderId(order.id).at(0).toMap(), item.toMap());
+  OrderItemRepository(*db_, clock_).insert(item);
+  EXPECT_EQ(OrderItemRepository(*db_, clock_).getByOrderId(order.id).at(0).toMap(), item.toMap());
   EXPECT_EQ(stored("order_items", item.id)[QStringLiteral("quantity")], Value(3LL));
 
   SpoolEntity spool;
@@ -141,8 +141,8 @@ TEST_F(RecordsTest, EveryRecordRoundTripsThroughTheFile) {
   spool.status = SpoolStatus::finished;
   spool.createdAt = spool.updatedAt = kT1;
   spool.guncellemeZamani = 7;
-  SpoolRepository(*db_).insert(spool);
-  EXPECT_EQ(SpoolRepository(*db_).getById(spool.id)->toMap(), spool.toMap());
+  SpoolRepository(*db_, clock_).insert(spool);
+  EXPECT_EQ(SpoolRepository(*db_, clock_).getById(spool.id)->toMap(), spool.toMap());
 
   StockMovementEntity movement;
   movement.id = QStringLiteral("mov_1");
@@ -152,15 +152,15 @@ TEST_F(RecordsTest, EveryRecordRoundTripsThroughTheFile) {
   movement.printJobId = job.id;
   movement.createdAt = movement.updatedAt = kT1;
   movement.guncellemeZamani = 8;
-  StockMovementRepository(*db_).insert(movement);
-  EXPECT_EQ(StockMovementRepository(*db_).getAll().at(0).toMap(), movement.toMap());
+  StockMovementRepository(*db_, clock_).insert(movement);
+  EXPECT_EQ(StockMovementRepository(*db_, clock_).getAll().at(0).toMap(), movement.toMap());
   EXPECT_EQ(stored("stock_movements", movement.id)[QStringLiteral("type")].toText(),
             QStringLiteral("return"));
 }
 
 TEST_F(RecordsTest, MissingAndNullColumnsReadAsTheirDefaults) {
   const AppSettingsEntity settings =
-      AppSettingsEntity::fromMap(Row{{QStringLiteral("is_vat_enabled"), Value()}});
+      AppSettingsEntity::fromMap(Row{{QStringLiteral("is_vat_enabled"), Value()}}, kT1);
   EXPECT_EQ(settings.toMap().values().size(), 20u);
   EXPECT_EQ(settings.electricityNote, utf8("Örnek Başlangıç Değeri (Düzenlenebilir)"));
   EXPECT_EQ(settings.vatRate, 0.2);
@@ -172,7 +172,7 @@ TEST_F(RecordsTest, MissingAndNullColumnsReadAsTheirDefaults) {
   } flags[] = {
       {Value(1LL), true}, {Value(0LL), false}, {Value(), false}, {Value(2LL), false}, {Value(1.0), false}};
   for (const auto& f : flags) {
-    EXPECT_EQ(AppSettingsEntity::fromMap(Row{{QStringLiteral("is_vat_enabled"), f.stored}}).isVatEnabled,
+    EXPECT_EQ(AppSettingsEntity::fromMap(Row{{QStringLiteral("is_vat_enabled"), f.stored}}, kT1).isVatEnabled,
               f.enabled);
     Row order{{QStringLiteral("id"), QStringLiteral("o")},    {QStringLiteral("title"), QStringLiteral("t")},
               {QStringLiteral("order_date"), kT1.toString()}, {QStringLiteral("created_at"), kT1.toString()},
@@ -251,36 +251,36 @@ TEST_F(RecordsTest, RequiredColumnsMustBePresentAndOfTheirKind) {
   db_->execute(
       QStringLiteral("INSERT INTO hardware_presets (id, name, unit_price, created_at, updated_at) "
                      "VALUES ('x', 'y', 'çok', '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"));
-  EXPECT_THROW(HardwarePresetRepository(*db_).getAll(), FormatError);
+  EXPECT_THROW(HardwarePresetRepository(*db_, clock_).getAll(), FormatError);
 }
 
 TEST_F(RecordsTest, SettingsAreRecreatedWhenTheRowIsGone) {
   db_->execute(QStringLiteral("DELETE FROM app_settings"));
-  AppSettingsRepository repository(*db_);
+  AppSettingsRepository repository(*db_, clock_);
   const AppSettingsEntity first = repository.getSettings();
   EXPECT_EQ(first.profileName, utf8("Genel Atölye Ayarları"));
   const AppSettingsEntity second = repository.getSettings();
   EXPECT_EQ(second.updatedAt, first.updatedAt);
   EXPECT_EQ(db_->query(QStringLiteral("app_settings")).size(), 1u);
 
-  const AppSettingsEntity copy = first.copyWith({.vatRate = 0.1});
+  const AppSettingsEntity copy = first.copyWith({.vatRate = 0.1}, clock_.now());
   EXPECT_EQ(copy.vatRate, 0.1);
   EXPECT_EQ(copy.profileName, first.profileName);
   EXPECT_GE(copy.updatedAt, first.updatedAt);
 }
 
 TEST_F(RecordsTest, ProfileWritesStampAndClearTombstones) {
-  PrinterRepository printers(*db_);
+  PrinterRepository printers(*db_, clock_);
   PrinterEntity printer;
   printer.id = QStringLiteral("p");
   printer.name = QStringLiteral("P");
   printers.insert(printer);
   db_->execute(QStringLiteral("UPDATE printers SET silindi = 1, cihaz_id = 'other', guncelleme_zamani = 1"));
-  const long long before = currentEpochMilliseconds();
+  const long long before = clock_.epochMilliseconds();
   printers.insert(printer);
   const Row row = stored("printers", printer.id);
   EXPECT_GE(row[QStringLiteral("guncelleme_zamani")].toInt(), before);
-  EXPECT_LE(row[QStringLiteral("guncelleme_zamani")].toInt(), currentEpochMilliseconds());
+  EXPECT_LE(row[QStringLiteral("guncelleme_zamani")].toInt(), clock_.epochMilliseconds());
   EXPECT_EQ(row[QStringLiteral("silindi")], Value(0LL));
   EXPECT_EQ(row[QStringLiteral("cihaz_id")], Value(QString()));
   printers.remove(printer.id);
@@ -299,18 +299,18 @@ TEST_F(RecordsTest, ProfileListsAreOrdered) {
     e.id = QString::fromLatin1(p.id);
     e.category = QString::fromLatin1(p.category);
     e.name = QString::fromLatin1(p.name);
-    HardwarePresetRepository(*db_).insert(e);
+    HardwarePresetRepository(*db_, clock_).insert(e);
     ConsumableEntity c;
     c.id = e.id;
     c.name = e.name;
     c.createdAt = LocalDateTime(2025, 1, e.id.toInt());
-    ConsumableRepository(*db_).insert(c);
+    ConsumableRepository(*db_, clock_).insert(c);
   }
   QStringList ids;
-  for (const auto& e : HardwarePresetRepository(*db_).getAll()) ids.append(e.id);
+  for (const auto& e : HardwarePresetRepository(*db_, clock_).getAll()) ids.append(e.id);
   EXPECT_EQ(ids.join(QLatin1Char(',')), QStringLiteral("4,2,3,1"));
   ids.clear();
-  for (const auto& e : ConsumableRepository(*db_).getAll()) ids.append(e.id);
+  for (const auto& e : ConsumableRepository(*db_, clock_).getAll()) ids.append(e.id);
   EXPECT_EQ(ids.join(QLatin1Char(',')), QStringLiteral("4,3,2,1"));
 
   ConsumableEntity worn;

@@ -23,7 +23,7 @@ QString ids(const std::vector<Entity>& entities) {
 
 class SyncedRecordsTest : public DataTest {
  protected:
-  void SetUp() override { db_ = AppDatabase::openAt(filePath()); }
+  void SetUp() override { db_ = AppDatabase::openAt(filePath(), clock_); }
   void tombstone(const char* table, const char* id) {
     db_->execute(QStringLiteral("UPDATE %1 SET silindi = 1 WHERE id = ?").arg(QString::fromLatin1(table)),
                  {QString::fromLatin1(id)});
@@ -57,8 +57,8 @@ class SyncedRecordsTest : public DataTest {
 };
 
 TEST_F(SyncedRecordsTest, InsertStampsOnlyUnstampedRecordsAndUpdateAlwaysStamps) {
-  CustomerRepository customers(*db_);
-  const long long before = currentEpochMilliseconds();
+  CustomerRepository customers(*db_, clock_);
+  const long long before = clock_.epochMilliseconds();
   customers.insert(customer("a", "Ali"));
   CustomerEntity fromSync = customer("b", "Banu");
   fromSync.guncellemeZamani = 42;
@@ -80,7 +80,7 @@ TEST_F(SyncedRecordsTest, InsertStampsOnlyUnstampedRecordsAndUpdateAlwaysStamps)
 }
 
 TEST_F(SyncedRecordsTest, CustomerListsFilterArchivedAndSearch) {
-  CustomerRepository customers(*db_);
+  CustomerRepository customers(*db_, clock_);
   customers.insert(customer("1", "Zeynep"));
   customers.insert(customer("2", "Ahmet", "archived"));
   CustomerEntity noted = customer("3", "Can");
@@ -99,7 +99,7 @@ TEST_F(SyncedRecordsTest, CustomerListsFilterArchivedAndSearch) {
 }
 
 TEST_F(SyncedRecordsTest, OrderListsAndPeriods) {
-  OrderRepository orders(*db_);
+  OrderRepository orders(*db_, clock_);
   orders.insert(order("o1", LocalDateTime(2025, 3, 1)));
   orders.insert(order("o2", LocalDateTime(2025, 3, 15), true));
   orders.insert(order("o3", LocalDateTime(2025, 3, 31, 23, 59, 59, 999999)));
@@ -135,8 +135,8 @@ TEST_F(SyncedRecordsTest, OrderListsAndPeriods) {
 }
 
 TEST_F(SyncedRecordsTest, OrderItemTotalsAndBatches) {
-  const OrderItemEntity item =
-      OrderItemEntity::make(QStringLiteral("i"), QStringLiteral("o"), QStringLiteral("d"), 2, 5.0, 1.0, 12.0);
+  const OrderItemEntity item = OrderItemEntity::make(clock_.now(), QStringLiteral("i"), QStringLiteral("o"),
+                                                     QStringLiteral("d"), 2, 5.0, 1.0, 12.0);
   EXPECT_EQ(item.totalPrice, 12.0);
   EXPECT_EQ(item.totalCost, 2.0);
   const OrderItemEntity four = item.copyWith({.quantity = 4});
@@ -144,12 +144,12 @@ TEST_F(SyncedRecordsTest, OrderItemTotalsAndBatches) {
   EXPECT_EQ(four.totalCost, 4.0);
   EXPECT_EQ(item.copyWith({.unitPrice = 3.0, .totalPrice = 1.0}).totalPrice, 1.0);
 
-  OrderItemRepository items(*db_);
+  OrderItemRepository items(*db_, clock_);
   db_->execute(
       QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON order_items WHEN NEW.description = "
                      "'bad' BEGIN SELECT RAISE(ABORT, 'reddedildi'); END"));
-  const OrderItemEntity bad =
-      OrderItemEntity::make(QStringLiteral("b"), QStringLiteral("o"), QStringLiteral("bad"), 1, 1.0);
+  const OrderItemEntity bad = OrderItemEntity::make(clock_.now(), QStringLiteral("b"), QStringLiteral("o"),
+                                                    QStringLiteral("bad"), 1, 1.0);
   EXPECT_THROW(items.insertBatch({item, bad}), SqliteError);
   EXPECT_TRUE(items.getAll().empty());
 
@@ -164,7 +164,7 @@ TEST_F(SyncedRecordsTest, OrderItemTotalsAndBatches) {
 }
 
 TEST_F(SyncedRecordsTest, SpoolListsStatusesAndNames) {
-  SpoolRepository spools(*db_);
+  SpoolRepository spools(*db_, clock_);
   spools.insert(spool("s1", "m1", SpoolStatus::active, 1));
   spools.insert(spool("s2", "m1", SpoolStatus::finished, 2));
   spools.insert(spool("s3", "m1", SpoolStatus::archived, 3));
@@ -173,7 +173,7 @@ TEST_F(SyncedRecordsTest, SpoolListsStatusesAndNames) {
   EXPECT_EQ(ids(spools.getAll(true)), QStringLiteral("s4,s3,s2,s1"));
   EXPECT_EQ(ids(spools.getByMaterialId(QStringLiteral("m1"))), QStringLiteral("s2,s1"));
 
-  const long long before = currentEpochMilliseconds();
+  const long long before = clock_.epochMilliseconds();
   spools.archive(QStringLiteral("s1"));
   const SpoolEntity archived = *spools.getById(QStringLiteral("s1"));
   EXPECT_EQ(archived.status, SpoolStatus::archived);
@@ -184,7 +184,8 @@ TEST_F(SyncedRecordsTest, SpoolListsStatusesAndNames) {
   EXPECT_EQ(ids(spools.getByMaterialId(QStringLiteral("m1"))), QStringLiteral("s3,s2"));
   EXPECT_EQ(spools.getById(QStringLiteral("s4"))->status, SpoolStatus::finished);
 
-  SpoolEntity renamed = spools.getById(QStringLiteral("s2"))->copyWith({.name = QStringLiteral("Yedek")});
+  SpoolEntity renamed =
+      spools.getById(QStringLiteral("s2"))->copyWith({.name = QStringLiteral("Yedek")}, clock_.now());
   renamed.guncellemeZamani = 5;
   spools.update(renamed);
   EXPECT_EQ(spools.getById(QStringLiteral("s2"))->toMap(), renamed.toMap());
@@ -211,7 +212,7 @@ TEST_F(SyncedRecordsTest, SpoolListsStatusesAndNames) {
 }
 
 TEST_F(SyncedRecordsTest, LedgerSumsSkipTombstones) {
-  StockMovementRepository movements(*db_);
+  StockMovementRepository movements(*db_, clock_);
   const struct {
     const char* id;
     const char* spool;

@@ -3,8 +3,6 @@
 #include "core/account/account_exception.h"
 #include "plivan_build_config.h"
 
-#include <QDateTime>
-
 namespace plivan {
 
 namespace {
@@ -34,14 +32,15 @@ bool answerFlag(const nlohmann::json& answer, const char* key) {
 
 }  // namespace
 
-AccountManager::AccountManager()
-    : AccountManager(AccountClientService(),
+AccountManager::AccountManager(const Clock& clock)
+    : AccountManager(clock, AccountClientService(),
                      AccountClientService::normalizeBaseUrl(QString::fromUtf8(build::kFallbackEndpoint))) {}
 
-AccountManager::AccountManager(AccountClientService defaultClient, QString fallbackEndpoint)
+AccountManager::AccountManager(const Clock& clock, AccountClientService defaultClient,
+                               QString fallbackEndpoint)
     : defaultClient_(std::move(defaultClient)),
       fallbackEndpoint_(AccountClientService::normalizeBaseUrl(fallbackEndpoint)),
-      clock_([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
+      clock_(clock) {}
 
 const AuthSession& AccountManager::requireSession() const {
   if (!session_) throw InvalidCredentialsException(QStringLiteral("Oturum açık değil."), 401);

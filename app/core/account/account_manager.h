@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/time/clock.h"
 #include "core/account/account_client_service.h"
 #include "core/account/account_crypto.h"
 #include "core/account/auth_session.h"
@@ -11,7 +12,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 namespace plivan {
@@ -25,11 +25,11 @@ class AccountManager {
   static inline const QString kMasterKeyKey = QStringLiteral("plivan_sync_master_key");
   static constexpr qint64 kResetLifetimeMs = 15 * 60 * 1000;
 
-  AccountManager();
+  // `clock` dates sessions and the reset window.
+  explicit AccountManager(const Clock& clock);
   // For tests: the service behind `defaultClient` plays the primary endpoint and
   // `fallbackEndpoint` the one assumed for stored sessions that name none.
-  AccountManager(AccountClientService defaultClient, QString fallbackEndpoint);
-  void setClockForTesting(std::function<qint64()> clock) { clock_ = std::move(clock); }
+  AccountManager(const Clock& clock, AccountClientService defaultClient, QString fallbackEndpoint);
 
   const std::optional<AuthSession>& currentSession() const { return session_; }
 
@@ -69,14 +69,14 @@ class AccountManager {
   QCoro::Task<void> storeKey(const SyncCredentials& credentials);
   QCoro::Task<void> saveSession(AuthSession session);
   QCoro::Task<SyncCredentials> resetCredentials(const ResetPasswordSource& source, const QString& email);
-  qint64 now() const { return clock_(); }
+  qint64 now() const { return clock_.epochMilliseconds(); }
 
   AccountClientService defaultClient_;
   QString fallbackEndpoint_;
   SecureKeyStorage keyStore_;
   std::optional<AuthSession> session_;
   ResetState reset_;
-  std::function<qint64()> clock_;
+  const Clock& clock_;
 };
 
 }  // namespace plivan

@@ -1,14 +1,16 @@
 #include "core/calculation/print_job_converter.h"
 
+#include "base/time/clock.h"
 #include "core/calculation/calculation_result.h"
 #include "core/calculation/calculation_snapshots.h"
 
 namespace plivan {
 
-PrintJobEntity PrintJobConverter::fromCalculation(const CalculationSource& s) {
+PrintJobEntity PrintJobConverter::fromCalculation(const CalculationSource& s, const Clock& clock) {
   const CalculationResult& result = s.result;
+  const long long micros = clock.epochMicroseconds();
   PrintJobEntity e;
-  e.id = currentEpochMicrosecondsText();
+  e.id = QString::number(micros);
   e.jobName = s.jobName;
   e.customerName = s.customerName;
   e.printerId = s.printerId;
@@ -17,7 +19,7 @@ PrintJobEntity PrintJobConverter::fromCalculation(const CalculationSource& s) {
   e.manualLaborHours = s.manualLaborHours;
   e.totalFilamentGrams = s.totalFilamentGrams;
   e.failureRate = s.failureRate;
-  e.createdAt = LocalDateTime::now();
+  e.createdAt = LocalDateTime::fromEpochMicroseconds(micros);
   e.inputSnapshotJson = QString::fromStdString(s.inputMap.dump());
   e.resultSnapshotJson = QString::fromStdString(CalculationSnapshots::resultSnapshotText(result));
   // Unrounded on purpose: reports sum these, the snapshot keeps the rounded texts.

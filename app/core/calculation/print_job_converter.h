@@ -11,6 +11,7 @@
 
 namespace plivan {
 
+class Clock;
 struct CalculationResult;
 
 // Between a priced calculation and the print-job record that freezes it: the record keeps the
@@ -31,7 +32,8 @@ class PrintJobConverter {
     std::optional<QString> sourceFileName = std::nullopt;
     std::optional<QString> sourceType = std::nullopt;
   };
-  static PrintJobEntity fromCalculation(const CalculationSource& source);
+  // A new job made now: its id is the time in microseconds, its creation time the same instant.
+  static PrintJobEntity fromCalculation(const CalculationSource& source, const Clock& clock);
 
   // The job's result snapshot texts; empty when the stored text is not a JSON object.
   static QMap<QString, QString> resultSnapshot(const PrintJobEntity& job);

@@ -110,13 +110,13 @@ std::optional<CustomerWithOrders> CustomerService::getCustomerWithOrders(const Q
 CustomerEntity CustomerService::createCustomer(const NewCustomer& request) {
   CustomerEntity customer;
   customer.name = requiredName(request.name);
-  customer.id = makeRecordId(QStringLiteral("cust"));
+  customer.id = makeRecordId(clock_, QStringLiteral("cust"));
   customer.phone = trimmedOrNone(request.phone);
   customer.email = trimmedOrNone(request.email);
   customer.address = trimmedOrNone(request.address);
   customer.notes = trimmedOrNone(request.notes);
   customer.status = QStringLiteral("active");
-  customer.createdAt = LocalDateTime::now();
+  customer.createdAt = clock_.now();
   customer.updatedAt = customer.createdAt;
   customer.guncellemeZamani = 0;
   customer.silindi = 0;
@@ -126,8 +126,7 @@ CustomerEntity CustomerService::createCustomer(const NewCustomer& request) {
 }
 
 CustomerEntity CustomerService::updateCustomer(const CustomerEntity& customer) {
-  CustomerEntity stored =
-      customer.copyWith({.name = requiredName(customer.name), .updatedAt = LocalDateTime::now()});
+  CustomerEntity stored = customer.copyWith({.name = requiredName(customer.name), .updatedAt = clock_.now()});
   customers_.update(stored);
   return stored;
 }

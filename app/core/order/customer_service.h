@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/database/app_database.h"
+#include "base/time/clock.h"
+#include "data/database/sqlite_database.h"
 #include "data/models/customer_entity.h"
 #include "data/models/order_entity.h"
 #include "data/repositories/customer_repository.h"
@@ -24,8 +25,8 @@ struct CustomerWithOrders {
 
 class CustomerService {
  public:
-  explicit CustomerService(SqliteDatabase& database = AppDatabase::instance().database())
-      : customers_(database), orders_(database) {}
+  CustomerService(SqliteDatabase& database, const Clock& clock)
+      : clock_(clock), customers_(database, clock), orders_(database, clock) {}
 
   std::vector<CustomerEntity> getCustomers(bool includeArchived, const std::optional<QString>& search = {});
   std::vector<CustomerEntity> getAllCustomers() { return getCustomers(false); }
@@ -45,6 +46,7 @@ class CustomerService {
   void unarchiveCustomer(const QString& customerId) { customers_.unarchive(customerId); }
 
  private:
+  const Clock& clock_;
   CustomerRepository customers_;
   OrderRepository orders_;
 };

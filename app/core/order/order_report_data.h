@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/time/local_date_time.h"
 #include "core/stock/spool_with_stock.h"
-#include "data/database/local_date_time.h"
 #include "data/models/order_entity.h"
 
 #include <QString>

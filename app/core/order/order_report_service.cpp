@@ -75,9 +75,8 @@ QString reportPeriodLabel(ReportPeriod period) {
 }
 
 ReportDateRange OrderReportService::resolvePeriodDates(ReportPeriod period, std::optional<QDate> customStart,
-                                                       std::optional<QDate> customEnd,
-                                                       std::optional<QDate> today) {
-  const QDate now = today.value_or(QDate::currentDate());
+                                                       std::optional<QDate> customEnd, QDate today) {
+  const QDate now = today;
   const QDate firstOfMonth(now.year(), now.month(), 1);
   switch (period) {
     case ReportPeriod::thisMonth:
@@ -93,8 +92,8 @@ ReportDateRange OrderReportService::resolvePeriodDates(ReportPeriod period, std:
 }
 
 OrderReportData OrderReportService::generateReport(const Options& options) {
-  const ReportDateRange range =
-      resolvePeriodDates(options.period, options.customStart, options.customEnd, options.today);
+  const ReportDateRange range = resolvePeriodDates(options.period, options.customStart, options.customEnd,
+                                                   options.today.value_or(clock_.today()));
   OrderReportData report;
   report.periodStart = range.start;
   report.periodEnd = range.end;

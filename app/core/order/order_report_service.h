@@ -1,8 +1,9 @@
 #pragma once
 
+#include "base/time/clock.h"
 #include "core/order/order_report_data.h"
 #include "core/stock/stock_service.h"
-#include "data/database/app_database.h"
+#include "data/database/sqlite_database.h"
 #include "data/repositories/material_repository.h"
 #include "data/repositories/order_repository.h"
 #include "data/repositories/spool_repository.h"
@@ -17,8 +18,13 @@ namespace plivan {
 // Period figures for the reports tab, computed in one pass over the period's orders.
 class OrderReportService {
  public:
-  explicit OrderReportService(SqliteDatabase& database = AppDatabase::instance().database())
-      : orders_(database), movements_(database), spools_(database), materials_(database), stock_(database) {}
+  OrderReportService(SqliteDatabase& database, const Clock& clock)
+      : clock_(clock),
+        orders_(database, clock),
+        movements_(database, clock),
+        spools_(database, clock),
+        materials_(database, clock),
+        stock_(database, clock) {}
 
   struct Options {
     ReportPeriod period = ReportPeriod::thisMonth;
@@ -30,14 +36,15 @@ class OrderReportService {
   };
   OrderReportData generateReport(const Options& options);
 
-  static ReportDateRange resolvePeriodDates(ReportPeriod period, std::optional<QDate> customStart = {},
-                                            std::optional<QDate> customEnd = {},
-                                            std::optional<QDate> today = {});
+  // The periods are measured from `today`.
+  static ReportDateRange resolvePeriodDates(ReportPeriod period, std::optional<QDate> customStart,
+                                            std::optional<QDate> customEnd, QDate today);
 
  private:
   std::vector<MaterialConsumptionSummary> materialConsumption(const ReportDateRange& range);
   std::vector<MonthlyFinancialTrend> monthlyTrends(const LocalDateTime& periodEnd, bool includeArchived);
 
+  const Clock& clock_;
   OrderRepository orders_;
   StockMovementRepository movements_;
   SpoolRepository spools_;

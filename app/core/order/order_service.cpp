@@ -36,17 +36,18 @@ OrderWithItems OrderService::createOrder(const std::optional<QString>& customerI
                                          const OrderOptions& options) {
   const QString trimmedTitle = title.trimmed();
   if (trimmedTitle.isEmpty()) throw ArgumentError(QStringLiteral("Sipariş başlığı boş olamaz."));
-  const LocalDateTime orderDate = options.orderDate.value_or(LocalDateTime::now());
+  const LocalDateTime now = clock_.now();
+  const LocalDateTime orderDate = options.orderDate.value_or(now);
   std::optional<CustomerEntity> customer;
   if (customerId) customer = customers_.getById(*customerId);
 
   OrderEntity order;
   order.orderNumber = generateOrderNumber(orderDate);
-  order.id = makeRecordId(QStringLiteral("ord"));
+  order.id = makeRecordId(clock_, QStringLiteral("ord"));
   Decimal totalPrice;
   Decimal totalCost;
   for (OrderItemEntity& item : items) {
-    if (item.id.isEmpty()) item.id = makeRecordId(QStringLiteral("item"));
+    if (item.id.isEmpty()) item.id = makeRecordId(clock_, QStringLiteral("item"));
     item.orderId = order.id;
     const Decimal price = money::exact(item.unitPrice) * Decimal::fromInteger(item.quantity);
     const Decimal cost = Decimal::fromInteger(item.quantity) * money::exact(item.unitCost);
@@ -67,8 +68,8 @@ OrderWithItems OrderService::createOrder(const std::optional<QString>& customerI
   order.deliveryDate = options.deliveryDate;
   order.notes = trimmedOrNone(options.notes);
   order.isArchived = false;
-  order.createdAt = LocalDateTime::now();
-  order.updatedAt = order.createdAt;
+  order.createdAt = now;
+  order.updatedAt = now;
   orders_.insert(order);
   if (!items.empty()) items_.insertBatch(items);
   return {order, std::move(items), customer};
@@ -102,7 +103,8 @@ OrderItemEntity OrderService::addOrderItem(const QString& description, const QSt
     if (const auto job = printJobs_.getById(*options.printJobId)) unitCost = job->riskCost;
   }
   OrderItemEntity item;
-  item.id = makeRecordId(QStringLiteral("item"));
+  item.id = makeRecordId(clock_, QStringLiteral("item"));
+  item.createdAt = item.updatedAt = clock_.now();
   item.orderId = orderId;
   item.printJobId = options.printJobId;
   item.description = description.trimmed();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/time/clock.h"
 #include "core/order/order_with_items.h"
 #include "core/stock/stock_service.h"
-#include "data/database/app_database.h"
 #include "data/repositories/customer_repository.h"
 #include "data/repositories/order_item_repository.h"
 #include "data/repositories/order_repository.h"
@@ -29,8 +29,13 @@ struct OrderItemOptions {
 // Every rule about orders: numbers, items and totals, payments and the status workflow.
 class OrderService {
  public:
-  explicit OrderService(SqliteDatabase& database = AppDatabase::instance().database())
-      : orders_(database), items_(database), customers_(database), printJobs_(database), stock_(database) {}
+  OrderService(SqliteDatabase& database, const Clock& clock)
+      : clock_(clock),
+        orders_(database, clock),
+        items_(database, clock),
+        customers_(database, clock),
+        printJobs_(database, clock),
+        stock_(database, clock) {}
 
   using OrderOptions = CreateOrderOptions;
   OrderWithItems createOrder(const std::optional<QString>& customerId, std::vector<OrderItemEntity> items,
@@ -57,6 +62,7 @@ class OrderService {
   OrderEntity requireOrder(const QString& orderId);
   void recalculateOrderTotals(const QString& orderId);
 
+  const Clock& clock_;
   OrderRepository orders_;
   OrderItemRepository items_;
   CustomerRepository customers_;

@@ -1,6 +1,7 @@
 #include "core/slicer_watch/slicer_watcher_service.h"
 
 #include "base/errors.h"
+#include "base/time/system_clock.h"
 #include "core/file_import/import_format_registry.h"
 
 #include <QDir>
@@ -29,13 +30,15 @@ QString folderName(const QString& path) {
 
 SlicerWatcherService& SlicerWatcherService::instance() {
   // Never destroyed: its timers must not outlive the event loop's thread data at exit.
-  static auto* service = new SlicerWatcherService();
+  static const SystemClock clock;
+  static auto* service = new SlicerWatcherService(clock);
   return *service;
 }
 
-SlicerWatcherService::SlicerWatcherService(QObject* parent) : QObject(parent) {
-  pollTimer_.setInterval(kPollIntervalMs);
-  connect(&pollTimer_, &QTimer::timeout, this, &SlicerWatcherService::poll);
+SlicerWatcherService::SlicerWatcherService(const Clock& clock, QObject* parent)
+    : QObject(parent), clock_(clock), pollTimer_(clock.createTimer(this)) {
+  pollTimer_->setInterval(kPollIntervalMs);
+  connect(pollTimer_, &ClockTimer::timeout, this, &SlicerWatcherService::poll);
 }
 
 SlicerWatcherService::~SlicerWatcherService() = default;
@@ -121,7 +124,7 @@ bool SlicerWatcherService::startWatching(const QString& folder) {
   connect(events_.get(), &QFileSystemWatcher::directoryChanged, this,
           &SlicerWatcherService::onDirectoryEvent);
   connect(events_.get(), &QFileSystemWatcher::fileChanged, this, &SlicerWatcherService::onFileEvent);
-  pollTimer_.start();
+  pollTimer_->start();
   setStatus(SlicerWatcherStatus::watching);
   setLastError(std::nullopt);
   qCInfo(lcSlicerWatch) << "watching" << folder;
@@ -130,8 +133,8 @@ bool SlicerWatcherService::startWatching(const QString& folder) {
 
 void SlicerWatcherService::stopWatching() {
   events_.reset();
-  pollTimer_.stop();
-  for (QTimer* timer : std::as_const(debounceTimers_)) {
+  pollTimer_->stop();
+  for (ClockTimer* timer : std::as_const(debounceTimers_)) {
     timer->stop();
     timer->deleteLater();
   }
@@ -177,7 +180,7 @@ void SlicerWatcherService::poll() {
   if (!QFileInfo(folder_).isDir()) {
     setStatus(SlicerWatcherStatus::directoryNotFound);
     setLastError(QStringLiteral("İzlenen klasör silindi veya erişilemez hale geldi."));
-    pollTimer_.stop();
+    pollTimer_->stop();
     return;
   }
   scanForChanges();
@@ -197,11 +200,11 @@ void SlicerWatcherService::scanForChanges() {
 }
 
 void SlicerWatcherService::scheduleCheck(const QString& path) {
-  QTimer* timer = debounceTimers_.value(path);
+  ClockTimer* timer = debounceTimers_.value(path);
   if (timer == nullptr) {
-    timer = new QTimer(this);
+    timer = clock_.createTimer(this);
     timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, path] { check(path); });
+    connect(timer, &ClockTimer::timeout, this, [this, path] { check(path); });
     debounceTimers_.insert(path, timer);
     // Writes to a file do not show up as folder events; watch the file while it is checked.
     if (events_ && !events_->files().contains(path)) events_->addPath(path);
@@ -210,7 +213,7 @@ void SlicerWatcherService::scheduleCheck(const QString& path) {
 }
 
 void SlicerWatcherService::forget(const QString& path) {
-  if (QTimer* timer = debounceTimers_.take(path)) {
+  if (ClockTimer* timer = debounceTimers_.take(path)) {
     timer->stop();
     timer->deleteLater();
   }

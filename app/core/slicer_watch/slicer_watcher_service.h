@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/time/clock.h"
 #include "core/slicer_watch/slicer_detected_file.h"
 #include "core/slicer_watch/slicer_watcher_config.h"
 #include "core/slicer_watch/slicer_watcher_status.h"
@@ -8,7 +9,6 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -26,8 +26,9 @@ class SlicerWatcherService : public QObject {
   static constexpr int kPollIntervalMs = 3000;
 
   static SlicerWatcherService& instance();
-  // The program uses instance(); tests make their own.
-  explicit SlicerWatcherService(QObject* parent = nullptr);
+  // The program uses instance(); tests make their own. The polls and the debounce delays count
+  // the time of `clock`.
+  explicit SlicerWatcherService(const Clock& clock, QObject* parent = nullptr);
   ~SlicerWatcherService() override;
 
   // Loads the configuration and, when it is on and names a folder, starts watching.
@@ -81,8 +82,9 @@ class SlicerWatcherService : public QObject {
   std::optional<QString> lastError_;
   QString folder_;
   std::unique_ptr<QFileSystemWatcher> events_;
-  QTimer pollTimer_;
-  QHash<QString, QTimer*> debounceTimers_;
+  const Clock& clock_;
+  ClockTimer* pollTimer_;
+  QHash<QString, ClockTimer*> debounceTimers_;
   QHash<QString, qint64> pendingSizes_;
   QHash<QString, Signature> knownSignatures_;
 };

@@ -1,6 +1,6 @@
 #include "core/stock/record_id.h"
 
-#include "data/database/local_date_time.h"
+#include "base/time/clock.h"
 
 #include <mutex>
 #include <random>
@@ -25,8 +25,8 @@ int randomBelow(int bound) {
   return std::uniform_int_distribution<int>(0, bound - 1)(randomSource());
 }
 
-QString makeRecordId(const QString& prefix) {
-  return prefix + QLatin1Char('_') + currentEpochMicrosecondsText() + QLatin1Char('_') +
+QString makeRecordId(const Clock& clock, const QString& prefix) {
+  return prefix + QLatin1Char('_') + QString::number(clock.epochMicroseconds()) + QLatin1Char('_') +
          QString::number(randomBelow(999999));
 }
 

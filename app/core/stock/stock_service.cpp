@@ -62,9 +62,9 @@ std::vector<SpoolWithStock> StockService::getAllSpoolsWithStock(bool includeArch
 }
 
 SpoolWithStock StockService::createSpool(const NewSpool& request) {
-  const LocalDateTime now = LocalDateTime::now();
+  const LocalDateTime now = clock_.now();
   SpoolEntity spool;
-  spool.id = makeRecordId(QStringLiteral("spool"));
+  spool.id = makeRecordId(clock_, QStringLiteral("spool"));
   spool.materialId = request.materialId;
   spool.name = trimmedOrNone(request.name);
   spool.initialWeightGrams = request.initialWeightGrams;
@@ -85,8 +85,9 @@ SpoolWithStock StockService::createSpool(const NewSpool& request) {
 void StockService::updateSpool(const SpoolEntity& spool) {
   SpoolEntity stored = spool;
   stored.name = trimmedOrNone(spool.name);
-  stored.updatedAt = LocalDateTime::now();
-  stored.guncellemeZamani = currentEpochMilliseconds();
+  const long long micros = clock_.epochMicroseconds();
+  stored.updatedAt = LocalDateTime::fromEpochMicroseconds(micros);
+  stored.guncellemeZamani = micros / 1000;
   spools_.update(stored);
 }
 
@@ -95,7 +96,7 @@ double StockService::adjustStock(const QString& spoolId, double newRemainingGram
   const double difference = newRemainingGrams - movements_.getRemainingGrams(spoolId);
   if (std::abs(difference) > 0.0001) {
     insertMovement(spoolId, StockMovementType::manual, difference, std::nullopt,
-                   note.value_or(QStringLiteral("Elle stok düzeltmesi")), LocalDateTime::now());
+                   note.value_or(QStringLiteral("Elle stok düzeltmesi")), clock_.now());
   }
   return newRemainingGrams;
 }
@@ -122,7 +123,7 @@ std::vector<StockWarning> StockService::checkStockSufficiency(const SpoolGrams& 
 
 void StockService::recordPrintJobUsage(const QString& jobName, const QString& printJobId,
                                        const SpoolGrams& used) {
-  const LocalDateTime now = LocalDateTime::now();
+  const LocalDateTime now = clock_.now();
   for (const auto& [spoolId, grams] : used) {
     if (grams <= 0) continue;
     insertMovement(spoolId, StockMovementType::usage, -std::abs(grams), printJobId,
@@ -152,7 +153,7 @@ double StockService::returnPrintJobUsage(const QString& printJobId, const QStrin
       returnedBySpool[movement.spoolId] += movement.grams;
     }
   }
-  const LocalDateTime now = LocalDateTime::now();
+  const LocalDateTime now = clock_.now();
   double total = 0.0;
   for (const Balance& balance : balances) {
     const double due = balance.used - returnedBySpool[balance.spoolId];
@@ -168,7 +169,7 @@ void StockService::insertMovement(const QString& spoolId, StockMovementType type
                                   const std::optional<QString>& printJobId,
                                   const std::optional<QString>& note, const LocalDateTime& time) {
   StockMovementEntity movement;
-  movement.id = makeRecordId(QStringLiteral("mov"));
+  movement.id = makeRecordId(clock_, QStringLiteral("mov"));
   movement.spoolId = spoolId;
   movement.type = type;
   movement.grams = grams;
@@ -176,7 +177,7 @@ void StockService::insertMovement(const QString& spoolId, StockMovementType type
   movement.notes = note;
   movement.createdAt = time;
   movement.updatedAt = time;
-  movement.guncellemeZamani = currentEpochMilliseconds();
+  movement.guncellemeZamani = clock_.epochMilliseconds();
   movements_.insert(movement);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/time/clock.h"
 #include "core/stock/spool_with_stock.h"
-#include "data/database/app_database.h"
 #include "data/repositories/spool_repository.h"
 #include "data/repositories/stock_movement_repository.h"
 
@@ -23,8 +23,8 @@ using SpoolGrams = std::vector<std::pair<QString, double>>;
 // The one writer of the spool ledger. Remaining amounts are always summed from the movements.
 class StockService {
  public:
-  explicit StockService(SqliteDatabase& database = AppDatabase::instance().database())
-      : spools_(database), movements_(database) {}
+  StockService(SqliteDatabase& database, const Clock& clock)
+      : clock_(clock), spools_(database, clock), movements_(database, clock) {}
 
   std::vector<SpoolWithStock> getActiveSpoolsForMaterial(const QString& materialId);
   std::vector<SpoolWithStock> getAllSpoolsWithStock(bool includeArchived);
@@ -59,6 +59,7 @@ class StockService {
                       const std::optional<QString>& printJobId, const std::optional<QString>& note,
                       const LocalDateTime& time);
 
+  const Clock& clock_;
   SpoolRepository spools_;
   StockMovementRepository movements_;
 };

@@ -1,6 +1,7 @@
 #include "core/sync/sync_client_service.h"
 
 #include "base/errors.h"
+#include "base/time/clock.h"
 #include "core/network/network_error.h"
 #include "core/sync/encrypted_sync_record.h"
 #include "core/sync/sync_engine.h"
@@ -8,7 +9,6 @@
 #include "core/sync/sync_metadata.h"
 #include "plivan_build_config.h"
 
-#include <QDateTime>
 #include <QLoggingCategory>
 #include <QUrl>
 
@@ -130,31 +130,30 @@ SyncResult resultOf(const std::exception_ptr& failure) {
   }
 }
 
-long long nowMillis() {
-  return QDateTime::currentMSecsSinceEpoch();
-}
-
 }  // namespace
 
-SyncClientService::SyncClientService(SqliteDatabase& database, QString deviceId, SecureKeyStorage keyStore,
-                                     const QString& serverAddress)
+SyncClientService::SyncClientService(SqliteDatabase& database, const Clock& clock, QString deviceId,
+                                     SecureKeyStorage keyStore, const QString& serverAddress)
     : database_(database),
+      clock_(clock),
       deviceId_(std::move(deviceId)),
       keyStore_(keyStore),
       baseUrl_(validatedBaseUrl(serverAddress)),
       network_(NetworkClient::sharedAccessManager(), NetworkPolicy::serviceEndpoints()) {}
 
-SyncClientService::SyncClientService(TestingTag, SqliteDatabase& database, QString deviceId, QString baseUrl,
-                                     QNetworkAccessManager* client)
+SyncClientService::SyncClientService(TestingTag, SqliteDatabase& database, const Clock& clock,
+                                     QString deviceId, QString baseUrl, QNetworkAccessManager* client)
     : database_(database),
+      clock_(clock),
       deviceId_(std::move(deviceId)),
       baseUrl_(normalized(baseUrl)),
       network_(client != nullptr ? client : NetworkClient::sharedAccessManager(),
                NetworkPolicy({QUrl(baseUrl_)})) {}
 
-SyncClientService SyncClientService::forTesting(SqliteDatabase& database, QString deviceId,
-                                                const QString& baseUrl, QNetworkAccessManager* client) {
-  return SyncClientService(TestingTag{}, database, std::move(deviceId), baseUrl, client);
+SyncClientService SyncClientService::forTesting(SqliteDatabase& database, const Clock& clock,
+                                                QString deviceId, const QString& baseUrl,
+                                                QNetworkAccessManager* client) {
+  return SyncClientService(TestingTag{}, database, clock, std::move(deviceId), baseUrl, client);
 }
 
 bool SyncClientService::isAllowedServerUrl(const QString& address) {
@@ -309,7 +308,7 @@ QCoro::Task<SyncResult> SyncClientService::run(SyncCredentials credentials) {
 
   SyncEngine engine(database_, credentials.encryptionKey, deviceId_);
   const std::vector<EncryptedSyncRecord> changes = engine.collectLocalChanges(lastRun);
-  const long long runTime = nowMillis();
+  const long long runTime = clock_.epochMilliseconds();
   int pushed = 0;
   if (!changes.empty()) {
     nlohmann::ordered_json body;

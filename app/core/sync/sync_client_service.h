@@ -17,6 +17,7 @@
 
 namespace plivan {
 
+class Clock;
 class SqliteDatabase;
 
 // Connects this device to one vault of the sync service and runs whole syncs against it: open
@@ -29,13 +30,13 @@ class SyncClientService {
   static constexpr int kPageSize = 100;
 
   // A blank address means the primary service endpoint; any other must pass isAllowedServerUrl
-  // (ArgumentError otherwise).
-  SyncClientService(SqliteDatabase& database, QString deviceId, SecureKeyStorage keyStore = {},
-                    const QString& serverAddress = {});
+  // (ArgumentError otherwise). `clock` gives each run its time.
+  SyncClientService(SqliteDatabase& database, const Clock& clock, QString deviceId,
+                    SecureKeyStorage keyStore = {}, const QString& serverAddress = {});
   // Tests only: any base URL (plain http on loopback) over the given HTTP client; the network
   // client then allows that address alone.
-  static SyncClientService forTesting(SqliteDatabase& database, QString deviceId, const QString& baseUrl,
-                                      QNetworkAccessManager* client);
+  static SyncClientService forTesting(SqliteDatabase& database, const Clock& clock, QString deviceId,
+                                      const QString& baseUrl, QNetworkAccessManager* client);
 
   // https, port absent or 443, and the host of the primary or the fallback service endpoint.
   static bool isAllowedServerUrl(const QString& address);
@@ -64,8 +65,8 @@ class SyncClientService {
   using Headers = HeaderList;
 
   struct TestingTag {};
-  SyncClientService(TestingTag, SqliteDatabase& database, QString deviceId, QString baseUrl,
-                    QNetworkAccessManager* client);
+  SyncClientService(TestingTag, SqliteDatabase& database, const Clock& clock, QString deviceId,
+                    QString baseUrl, QNetworkAccessManager* client);
 
   QCoro::Task<Answer> send(QByteArray method, QString pathAndQuery, Headers headers, QByteArray body,
                            std::chrono::milliseconds limit, AnswerKind kind = AnswerKind::Json) const;
@@ -74,6 +75,7 @@ class SyncClientService {
   static Headers vaultHeaders(const SyncCredentials& credentials, bool withContentType);
 
   SqliteDatabase& database_;
+  const Clock& clock_;
   QString deviceId_;
   SecureKeyStorage keyStore_;
   QString baseUrl_;

@@ -38,8 +38,8 @@ QCoro::Task<std::optional<NetworkAnswer>> fetchUpdateFile(QUrl url) {
   co_return std::nullopt;
 }
 
-QString localTimestampNow() {
-  return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+QString localTimestamp(const QDateTime& time) {
+  return time.toString(Qt::ISODateWithMs);
 }
 
 std::optional<QDateTime> parseLocalTimestamp(const QString& text) {

@@ -23,8 +23,8 @@ std::optional<QSslConfiguration> updateTls();
 // connection, time-out, a body cut off or over the cap), so the caller can try the next endpoint.
 QCoro::Task<std::optional<NetworkAnswer>> fetchUpdateFile(QUrl url);
 
-// The local wall-clock time as stored in the key store, and back (nothing when unreadable).
-QString localTimestampNow();
+// A local wall-clock time as stored in the key store, and back (nothing when unreadable).
+QString localTimestamp(const QDateTime& time);
 std::optional<QDateTime> parseLocalTimestamp(const QString& text);
 
 }  // namespace plivan

@@ -1,5 +1,6 @@
 #include "core/update/update_service.h"
 
+#include "base/time/system_clock.h"
 #include "core/update/update_environment.h"
 #include "core/update/update_network.h"
 
@@ -35,12 +36,13 @@ struct UpdateService::FetchedManifest {
 };
 
 UpdateService& UpdateService::instance() {
-  static UpdateService* service = new UpdateService(makeSecureUpdateKeyStore());
+  static const SystemClock clock;
+  static UpdateService* service = new UpdateService(clock, makeSecureUpdateKeyStore());
   return *service;
 }
 
-UpdateService::UpdateService(std::unique_ptr<UpdateKeyStore> keyStore, QObject* parent)
-    : QObject(parent), keyStore_(std::move(keyStore)) {}
+UpdateService::UpdateService(const Clock& clock, std::unique_ptr<UpdateKeyStore> keyStore, QObject* parent)
+    : QObject(parent), clock_(clock), keyStore_(std::move(keyStore)) {}
 
 qint64 UpdateService::normalizedBuildCode(qint64 build) {
   return build >= 1000 ? build % 1000 : build;
@@ -87,7 +89,7 @@ QCoro::Task<bool> UpdateService::shouldSkipAutomaticCheck() {
     const auto stored = co_await keyStore_->readKey(kLastCheckKey);
     const auto last = stored ? parseLocalTimestamp(*stored) : std::nullopt;
     if (!last) co_return false;
-    const qint64 age = last->secsTo(QDateTime::currentDateTime());
+    const qint64 age = last->secsTo(clock_.currentDateTime());
     co_return age >= 0 && age < kDaySeconds;
   } catch (const std::exception&) {
     co_return false;
@@ -148,7 +150,7 @@ QCoro::Task<std::optional<UpdateService::FetchedManifest>> UpdateService::fetchM
 QCoro::Task<std::optional<UpdateInfo>> UpdateService::acceptVerifiedManifest(const QByteArray& bytes) {
   try {
     const SurumManifest manifest = SurumManifest::fromBytes(bytes);
-    co_await keyStore_->writeKey(kLastCheckKey, localTimestampNow());
+    co_await keyStore_->writeKey(kLastCheckKey, localTimestamp(clock_.currentDateTime()));
     co_await initialize();
     if (currentBuild_ >= manifest.kod) {
       setStatus(UpdateCheckStatus::upToDate, QStringLiteral("Uygulama güncel (v%1)").arg(currentVersion_));
@@ -210,7 +212,7 @@ QCoro::Task<bool> UpdateService::isSnoozed() {
   try {
     const auto value = co_await keyStore_->readKey(kSnoozeKey);
     const auto until = value ? parseLocalTimestamp(*value) : std::nullopt;
-    co_return until&& QDateTime::currentDateTime() < *until;
+    co_return until&& clock_.currentDateTime() < *until;
   } catch (const std::exception&) {
     co_return false;
   }
@@ -218,8 +220,7 @@ QCoro::Task<bool> UpdateService::isSnoozed() {
 
 QCoro::Task<void> UpdateService::snoozeUpdate() {
   try {
-    co_await keyStore_->writeKey(
-        kSnoozeKey, QDateTime::currentDateTime().addSecs(kDaySeconds).toString(Qt::ISODateWithMs));
+    co_await keyStore_->writeKey(kSnoozeKey, localTimestamp(clock_.currentDateTime().addSecs(kDaySeconds)));
   } catch (const std::exception&) {
   }
   setAvailableUpdate(std::nullopt);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/time/clock.h"
 #include "core/update/update_environment.h"
 #include "core/update/update_info.h"
 #include "core/update/update_key_store.h"
@@ -25,8 +26,8 @@ class UpdateService : public QObject {
 
  public:
   static UpdateService& instance();
-  // The program uses instance(); a separate service is for tests with their own store.
-  explicit UpdateService(std::unique_ptr<UpdateKeyStore> keyStore, QObject* parent = nullptr);
+  // The program uses instance(); a separate service is for tests with their own store and clock.
+  UpdateService(const Clock& clock, std::unique_ptr<UpdateKeyStore> keyStore, QObject* parent = nullptr);
 
   QCoro::Task<void> initialize();
   QCoro::Task<std::optional<UpdateInfo>> checkForUpdate(bool force = false);
@@ -65,6 +66,7 @@ class UpdateService : public QObject {
   void setAvailableUpdate(std::optional<UpdateInfo> update);
   void setStatus(UpdateCheckStatus status, const QString& message);
 
+  const Clock& clock_;
   std::unique_ptr<UpdateKeyStore> keyStore_;
   std::optional<UpdateInfo> availableUpdate_;
   UpdateCheckStatus checkStatus_ = UpdateCheckStatus::idle;

@@ -1,8 +1,8 @@
 #include "data/database/app_database.h"
 
 #include "base/errors.h"
+#include "base/time/local_date_time.h"
 #include "data/database/database_migrations.h"
-#include "data/database/local_date_time.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ AppDatabase& AppDatabase::instance() {
 }
 
 SqliteDatabase& AppDatabase::database() {
-  if (!database_) database_ = openAt(databasePath());
+  if (!database_) database_ = openAt(databasePath(), clock_);
   return *database_;
 }
 
@@ -32,20 +32,21 @@ QString AppDatabase::databasePath() {
   return QDir(documents).filePath(QStringLiteral("3d_tornela.db"));
 }
 
-std::unique_ptr<SqliteDatabase> AppDatabase::openAt(const QString& path) {
+std::unique_ptr<SqliteDatabase> AppDatabase::openAt(const QString& path, const Clock& clock) {
   SqliteDatabase::checkLibrary();
   auto database = SqliteDatabase::open(path);
   // A larger page cache for this connection (not stored in the file): the year's orders and the
   // stock ledger are read and sorted in memory instead of through temporary files.
   database->execute(QStringLiteral("PRAGMA cache_size = -32768"));
-  DatabaseMigrations::run(*database);
+  DatabaseMigrations::run(*database, clock);
   qCDebug(lcAppDatabase) << "Database open:" << path;
   return database;
 }
 
-std::optional<QString> AppDatabase::createPreUpgradeBackup(const QString& path, int oldVersion) {
+std::optional<QString> AppDatabase::createPreUpgradeBackup(const QString& path, int oldVersion,
+                                                           const Clock& clock) {
   if (!QFileInfo(path).isFile()) return std::nullopt;
-  QString stamp = LocalDateTime::now().toString();
+  QString stamp = clock.now().toString();
   stamp.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char('.'), QLatin1Char('-'));
   const QString copy = path + QStringLiteral(".backup-v%1-").arg(oldVersion) + stamp;
   if (!QFile::copy(path, copy)) {

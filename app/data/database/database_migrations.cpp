@@ -40,13 +40,13 @@ void createTable(SqliteDatabase& database, const char* table) {
 
 }  // namespace
 
-void DatabaseMigrations::run(SqliteDatabase& database) {
+void DatabaseMigrations::run(SqliteDatabase& database, const Clock& clock) {
   SqliteTransaction transaction(database);
   const int stored = database.userVersion();
   if (stored == 0) {
-    create(database);
+    create(database, clock);
   } else if (stored < DatabaseSchema::kVersion) {
-    AppDatabase::createPreUpgradeBackup(database.path(), stored);
+    AppDatabase::createPreUpgradeBackup(database.path(), stored, clock);
     upgrade(database, stored);
   }
   if (stored <= DatabaseSchema::kVersion) {
@@ -57,11 +57,13 @@ void DatabaseMigrations::run(SqliteDatabase& database) {
   transaction.commit();
 }
 
-void DatabaseMigrations::create(SqliteDatabase& database) {
+void DatabaseMigrations::create(SqliteDatabase& database, const Clock& clock) {
   for (const QString& table : DatabaseSchema::tableNames()) {
     database.execute(DatabaseSchema::createStatement(table));
   }
-  database.insert(QStringLiteral("app_settings"), AppSettingsEntity().toMap());
+  AppSettingsEntity settings;
+  settings.updatedAt = clock.now();
+  database.insert(QStringLiteral("app_settings"), settings.toMap());
 }
 
 void DatabaseMigrations::upgrade(SqliteDatabase& database, int fromVersion) {

@@ -1,6 +1,5 @@
 #include "data/database/database_seeder.h"
 
-#include "data/database/app_database.h"
 #include "data/database/sqlite_transaction.h"
 #include "data/repositories/consumable_repository.h"
 #include "data/repositories/hardware_preset_repository.h"
@@ -15,14 +14,14 @@ QString text(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
-void seedPrinters(SqliteDatabase& database, const LocalDateTime& now) {
-  PrinterRepository repository(database);
+void seedPrinters(SqliteDatabase& database, const Clock& clock, const LocalDateTime& now) {
+  PrinterRepository repository(database, clock);
   if (!repository.getAll().empty()) return;
   for (const PrinterEntity& printer : DatabaseSeeder::examplePrinters(now)) repository.insert(printer);
 }
 
-void seedMaterials(SqliteDatabase& database, const LocalDateTime& now) {
-  MaterialRepository repository(database);
+void seedMaterials(SqliteDatabase& database, const Clock& clock, const LocalDateTime& now) {
+  MaterialRepository repository(database, clock);
   if (!repository.getAll().empty()) return;
   struct Seed {
     const char* id;
@@ -53,8 +52,8 @@ void seedMaterials(SqliteDatabase& database, const LocalDateTime& now) {
   }
 }
 
-void seedHardware(SqliteDatabase& database, const LocalDateTime& now) {
-  HardwarePresetRepository repository(database);
+void seedHardware(SqliteDatabase& database, const Clock& clock, const LocalDateTime& now) {
+  HardwarePresetRepository repository(database, clock);
   if (!repository.getAll().empty()) return;
   struct Seed {
     const char* id;
@@ -78,8 +77,8 @@ void seedHardware(SqliteDatabase& database, const LocalDateTime& now) {
   }
 }
 
-void seedConsumables(SqliteDatabase& database, const LocalDateTime& now) {
-  ConsumableRepository repository(database);
+void seedConsumables(SqliteDatabase& database, const Clock& clock, const LocalDateTime& now) {
+  ConsumableRepository repository(database, clock);
   if (!repository.getAll().empty()) return;
   ConsumableEntity nozzle;
   nozzle.id = text("seed_con_1");
@@ -130,18 +129,14 @@ std::vector<PrinterEntity> DatabaseSeeder::examplePrinters(const LocalDateTime& 
   return {first, second};
 }
 
-void DatabaseSeeder::seedIfEmpty() {
-  seedIfEmpty(AppDatabase::instance().database());
-}
-
-void DatabaseSeeder::seedIfEmpty(SqliteDatabase& database) {
+void DatabaseSeeder::seedIfEmpty(SqliteDatabase& database, const Clock& clock) {
   // One commit for all example rows instead of one disk sync per row.
   SqliteTransaction transaction(database);
-  const LocalDateTime now = LocalDateTime::now();
-  seedPrinters(database, now);
-  seedMaterials(database, now);
-  seedHardware(database, now);
-  seedConsumables(database, now);
+  const LocalDateTime now = clock.now();
+  seedPrinters(database, clock, now);
+  seedMaterials(database, clock, now);
+  seedHardware(database, clock, now);
+  seedConsumables(database, clock, now);
   transaction.commit();
 }
 

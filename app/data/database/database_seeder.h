@@ -6,6 +6,7 @@
 
 namespace plivan {
 
+class Clock;
 class LocalDateTime;
 class SqliteDatabase;
 
@@ -13,8 +14,8 @@ class SqliteDatabase;
 // example rows. Runs at every start; a table with any row, tombstones included, is left alone.
 class DatabaseSeeder {
  public:
-  static void seedIfEmpty();
-  static void seedIfEmpty(SqliteDatabase& database);
+  // The example rows are stamped with the clock's time.
+  static void seedIfEmpty(SqliteDatabase& database, const Clock& clock);
   // The two example printers, stamped with the given time.
   static std::vector<PrinterEntity> examplePrinters(const LocalDateTime& now);
 };

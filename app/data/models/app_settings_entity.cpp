@@ -5,7 +5,7 @@
 
 namespace plivan {
 
-AppSettingsEntity AppSettingsEntity::fromMap(const Row& row) {
+AppSettingsEntity AppSettingsEntity::fromMap(const Row& row, const LocalDateTime& now) {
   const RowReader r(row, "app_settings");
   const AppSettingsEntity d;
   AppSettingsEntity e;
@@ -29,7 +29,7 @@ AppSettingsEntity AppSettingsEntity::fromMap(const Row& row) {
   e.businessName = r.optionalText("business_name");
   e.businessPhone = r.optionalText("business_phone");
   e.businessEmail = r.optionalText("business_email");
-  e.updatedAt = r.optionalDateTime("updated_at").value_or(LocalDateTime::now());
+  e.updatedAt = r.optionalDateTime("updated_at").value_or(now);
   return e;
 }
 
@@ -56,7 +56,7 @@ Row AppSettingsEntity::toMap() const {
              {QStringLiteral("updated_at"), updatedAt.toString()}};
 }
 
-AppSettingsEntity AppSettingsEntity::copyWith(const Changes& c) const {
+AppSettingsEntity AppSettingsEntity::copyWith(const Changes& c, const LocalDateTime& now) const {
   AppSettingsEntity e = *this;
   applyChange(e.profileName, c.profileName);
   applyChange(e.electricityKwhPrice, c.electricityKwhPrice);
@@ -76,7 +76,7 @@ AppSettingsEntity AppSettingsEntity::copyWith(const Changes& c) const {
   applyChange(e.businessName, c.businessName);
   applyChange(e.businessPhone, c.businessPhone);
   applyChange(e.businessEmail, c.businessEmail);
-  e.updatedAt = LocalDateTime::now();
+  e.updatedAt = now;
   return e;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 
 #include <QString>
@@ -30,9 +30,10 @@ struct AppSettingsEntity {
   std::optional<QString> businessName;
   std::optional<QString> businessPhone;
   std::optional<QString> businessEmail;
-  LocalDateTime updatedAt = LocalDateTime::now();
+  LocalDateTime updatedAt;  // set by whoever makes the record
 
-  static AppSettingsEntity fromMap(const Row& row);
+  // A row without updated_at takes `now`.
+  static AppSettingsEntity fromMap(const Row& row, const LocalDateTime& now);
   Row toMap() const;
 
   struct Changes {
@@ -55,8 +56,8 @@ struct AppSettingsEntity {
     std::optional<QString> businessPhone{};
     std::optional<QString> businessEmail{};
   };
-  // The given fields replaced; updatedAt is always the current time.
-  AppSettingsEntity copyWith(const Changes& changes) const;
+  // The given fields replaced; updatedAt is always `now`.
+  AppSettingsEntity copyWith(const Changes& changes, const LocalDateTime& now) const;
 };
 
 }  // namespace plivan

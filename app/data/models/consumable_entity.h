@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 
 #include <QString>
@@ -18,7 +18,7 @@ struct ConsumableEntity {
   std::optional<QString> printerId;
   double usedHours = 0.0;
   std::optional<double> warningThresholdHours;
-  LocalDateTime createdAt = LocalDateTime::now();
+  LocalDateTime createdAt;
   LocalDateTime updatedAt = createdAt;
 
   // Never below 0, also when the part is used beyond its life.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 
 #include <QString>
@@ -17,7 +17,7 @@ struct CustomerEntity {
   std::optional<QString> address;
   std::optional<QString> notes;
   QString status = QStringLiteral("active");
-  LocalDateTime createdAt = LocalDateTime::now();
+  LocalDateTime createdAt;
   LocalDateTime updatedAt = createdAt;
   long long guncellemeZamani = 0;
   long long silindi = 0;

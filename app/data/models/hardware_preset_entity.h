@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 
 #include <QString>
@@ -16,7 +16,7 @@ struct HardwarePresetEntity {
   double unitPrice = 0.0;
   QString category = QStringLiteral("Genel");
   std::optional<QString> notes;
-  LocalDateTime createdAt = LocalDateTime::now();
+  LocalDateTime createdAt;
   LocalDateTime updatedAt = createdAt;
 
   static HardwarePresetEntity fromMap(const Row& row);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 
 #include <QString>
@@ -19,7 +19,7 @@ struct MaterialEntity {
   double spoolWeightGrams = 1000.0;
   std::optional<double> spoolEmptyWeightGrams;
   double spoolPrice = 0.0;
-  LocalDateTime createdAt = LocalDateTime::now();
+  LocalDateTime createdAt;
   LocalDateTime updatedAt = createdAt;
 
   static MaterialEntity fromMap(const Row& row);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 
 #include <QString>
@@ -20,11 +20,11 @@ struct OrderEntity {
   double totalPrice = 0.0;
   double totalCost = 0.0;
   double paidAmount = 0.0;
-  LocalDateTime orderDate = LocalDateTime::now();
+  LocalDateTime orderDate;
   std::optional<LocalDateTime> deliveryDate;
   std::optional<QString> notes;
   bool isArchived = false;
-  LocalDateTime createdAt = LocalDateTime::now();
+  LocalDateTime createdAt;
   LocalDateTime updatedAt = createdAt;
   long long guncellemeZamani = 0;
   long long silindi = 0;

@@ -5,10 +5,13 @@
 
 namespace plivan {
 
-OrderItemEntity OrderItemEntity::make(QString id, QString orderId, QString description, long long quantity,
-                                      double unitPrice, double unitCost, std::optional<double> totalPrice,
+OrderItemEntity OrderItemEntity::make(const LocalDateTime& time, QString id, QString orderId,
+                                      QString description, long long quantity, double unitPrice,
+                                      double unitCost, std::optional<double> totalPrice,
                                       std::optional<double> totalCost) {
   OrderItemEntity e;
+  e.createdAt = time;
+  e.updatedAt = time;
   e.id = std::move(id);
   e.orderId = std::move(orderId);
   e.description = std::move(description);

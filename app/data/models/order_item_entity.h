@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 
 #include <QString>
@@ -21,15 +21,16 @@ struct OrderItemEntity {
   double unitCost = 0.0;
   double totalCost = 0.0;
   std::optional<QString> notes;
-  LocalDateTime createdAt = LocalDateTime::now();
+  LocalDateTime createdAt;
   LocalDateTime updatedAt = createdAt;
   long long guncellemeZamani = 0;
   long long silindi = 0;
   QString cihazId;
 
-  // An item made in code: totals are quantity × unit values unless given.
-  static OrderItemEntity make(QString id, QString orderId, QString description, long long quantity,
-                              double unitPrice, double unitCost = 0.0,
+  // An item made in code at `time` (its creation and change time): totals are quantity × unit
+  // values unless given.
+  static OrderItemEntity make(const LocalDateTime& time, QString id, QString orderId, QString description,
+                              long long quantity, double unitPrice, double unitCost = 0.0,
                               std::optional<double> totalPrice = std::nullopt,
                               std::optional<double> totalCost = std::nullopt);
 

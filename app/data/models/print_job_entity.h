@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 
 #include <QString>
@@ -23,7 +23,7 @@ struct PrintJobEntity {
   double failureRate = 0.0;
   QString status = QStringLiteral("completed");
   std::optional<QString> notes;
-  LocalDateTime createdAt = LocalDateTime::now();
+  LocalDateTime createdAt;
   QString inputSnapshotJson;
   QString resultSnapshotJson;
   double subtotal = 0.0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 
 #include <QString>
@@ -21,7 +21,7 @@ struct PrinterEntity {
   std::optional<double> annualWorkingHours;
   double nozzleDiameter = 0.4;
   std::optional<QString> notes;
-  LocalDateTime createdAt = LocalDateTime::now();
+  LocalDateTime createdAt;
   LocalDateTime updatedAt = createdAt;
 
   static PrinterEntity fromMap(const Row& row);

@@ -60,7 +60,7 @@ Row SpoolEntity::toMap() const {
              {QStringLiteral("cihaz_id"), cihazId}};
 }
 
-SpoolEntity SpoolEntity::copyWith(const Changes& c) const {
+SpoolEntity SpoolEntity::copyWith(const Changes& c, const LocalDateTime& now) const {
   SpoolEntity e = *this;
   applyChange(e.name, c.name);
   applyChange(e.notes, c.notes);
@@ -69,7 +69,7 @@ SpoolEntity SpoolEntity::copyWith(const Changes& c) const {
   applyChange(e.spoolEmptyWeightGrams, c.spoolEmptyWeightGrams);
   applyChange(e.initialWeightGrams, c.initialWeightGrams);
   applyChange(e.lowStockThresholdGrams, c.lowStockThresholdGrams);
-  e.updatedAt = LocalDateTime::now();
+  e.updatedAt = now;
   return e;
 }
 

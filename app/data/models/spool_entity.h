@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 #include "data/models/spool_status.h"
 
@@ -25,7 +25,7 @@ struct SpoolEntity {
   std::optional<QString> notes;
   LocalDateTime createdAt;
   LocalDateTime updatedAt;
-  long long guncellemeZamani = currentEpochMilliseconds();
+  long long guncellemeZamani = 0;
   long long silindi = 0;
   QString cihazId;
 
@@ -46,8 +46,8 @@ struct SpoolEntity {
     std::optional<double> initialWeightGrams{};
     std::optional<double> lowStockThresholdGrams{};
   };
-  // The given fields replaced and updatedAt set to now; status and sync fields kept.
-  SpoolEntity copyWith(const Changes& changes) const;
+  // The given fields replaced and updatedAt set to `now`; status and sync fields kept.
+  SpoolEntity copyWith(const Changes& changes, const LocalDateTime& now) const;
 };
 
 }  // namespace plivan

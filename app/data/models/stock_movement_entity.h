@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 #include "data/models/stock_movement_type.h"
 
@@ -20,7 +20,7 @@ struct StockMovementEntity {
   std::optional<QString> notes;
   LocalDateTime createdAt;
   LocalDateTime updatedAt;
-  long long guncellemeZamani = currentEpochMilliseconds();
+  long long guncellemeZamani = 0;
   long long silindi = 0;
   QString cihazId;
 

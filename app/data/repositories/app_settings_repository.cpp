@@ -11,14 +11,15 @@ const QString kTable = QStringLiteral("app_settings");
 AppSettingsEntity AppSettingsRepository::getSettings() {
   const auto rows =
       database_.query(kTable, {QStringLiteral("id = ?"), {QStringLiteral("default_settings")}, {}, 1});
-  if (!rows.empty()) return AppSettingsEntity::fromMap(rows.front());
+  if (!rows.empty()) return AppSettingsEntity::fromMap(rows.front(), clock_.now());
   AppSettingsEntity defaults;
+  defaults.updatedAt = clock_.now();
   saveSettings(defaults);
   return defaults;
 }
 
 void AppSettingsRepository::saveSettings(const AppSettingsEntity& entity) {
-  repository::insertStamped(database_, kTable, entity.toMap());
+  repository::insertStamped(database_, clock_, kTable, entity.toMap());
 }
 
 }  // namespace plivan

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "data/database/app_database.h"
+#include "base/time/clock.h"
+#include "data/database/sqlite_database.h"
 #include "data/models/app_settings_entity.h"
 
 namespace plivan {
 
 class AppSettingsRepository {
  public:
-  explicit AppSettingsRepository(SqliteDatabase& database = AppDatabase::instance().database())
-      : database_(database) {}
+  AppSettingsRepository(SqliteDatabase& database, const Clock& clock) : database_(database), clock_(clock) {}
 
   // The stored settings row; when it is missing, the defaults are saved and returned.
   AppSettingsEntity getSettings();
@@ -16,6 +16,7 @@ class AppSettingsRepository {
 
  private:
   SqliteDatabase& database_;
+  const Clock& clock_;
 };
 
 }  // namespace plivan

@@ -14,7 +14,7 @@ std::vector<ConsumableEntity> ConsumableRepository::getAll() {
 }
 
 void ConsumableRepository::insert(const ConsumableEntity& entity) {
-  repository::insertStamped(database_, kTable, entity.toMap());
+  repository::insertStamped(database_, clock_, kTable, entity.toMap());
 }
 
 void ConsumableRepository::remove(const QString& id) {

@@ -37,11 +37,11 @@ std::optional<CustomerEntity> CustomerRepository::getById(const QString& id) {
 }
 
 void CustomerRepository::insert(const CustomerEntity& entity) {
-  repository::insertKeepingStamp(database_, kTable, entity.toMap());
+  repository::insertKeepingStamp(database_, clock_, kTable, entity.toMap());
 }
 
 void CustomerRepository::update(const CustomerEntity& entity) {
-  repository::updateStamped(database_, kTable, entity.toMap());
+  repository::updateStamped(database_, clock_, kTable, entity.toMap());
 }
 
 void CustomerRepository::setStatus(const QString& id, const QString& status) {

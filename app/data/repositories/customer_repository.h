@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/database/app_database.h"
+#include "base/time/clock.h"
+#include "data/database/sqlite_database.h"
 #include "data/models/customer_entity.h"
 
 #include <QString>
@@ -12,8 +13,7 @@ namespace plivan {
 
 class CustomerRepository {
  public:
-  explicit CustomerRepository(SqliteDatabase& database = AppDatabase::instance().database())
-      : database_(database) {}
+  CustomerRepository(SqliteDatabase& database, const Clock& clock) : database_(database), clock_(clock) {}
 
   // By name; archived customers only when asked for.
   std::vector<CustomerEntity> getAll(bool includeArchived);
@@ -29,6 +29,7 @@ class CustomerRepository {
   void setStatus(const QString& id, const QString& status);
 
   SqliteDatabase& database_;
+  const Clock& clock_;
 };
 
 }  // namespace plivan

@@ -14,7 +14,7 @@ std::vector<HardwarePresetEntity> HardwarePresetRepository::getAll() {
 }
 
 void HardwarePresetRepository::insert(const HardwarePresetEntity& entity) {
-  repository::insertStamped(database_, kTable, entity.toMap());
+  repository::insertStamped(database_, clock_, kTable, entity.toMap());
 }
 
 void HardwarePresetRepository::remove(const QString& id) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/database/app_database.h"
+#include "base/time/clock.h"
+#include "data/database/sqlite_database.h"
 #include "data/models/hardware_preset_entity.h"
 
 #include <QString>
@@ -11,8 +12,8 @@ namespace plivan {
 
 class HardwarePresetRepository {
  public:
-  explicit HardwarePresetRepository(SqliteDatabase& database = AppDatabase::instance().database())
-      : database_(database) {}
+  HardwarePresetRepository(SqliteDatabase& database, const Clock& clock)
+      : database_(database), clock_(clock) {}
 
   // Ordered by category ASC, name ASC, no filter.
   std::vector<HardwarePresetEntity> getAll();
@@ -22,6 +23,7 @@ class HardwarePresetRepository {
 
  private:
   SqliteDatabase& database_;
+  const Clock& clock_;
 };
 
 }  // namespace plivan

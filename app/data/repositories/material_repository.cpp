@@ -14,7 +14,7 @@ std::vector<MaterialEntity> MaterialRepository::getAll() {
 }
 
 void MaterialRepository::insert(const MaterialEntity& entity) {
-  repository::insertStamped(database_, kTable, entity.toMap());
+  repository::insertStamped(database_, clock_, kTable, entity.toMap());
 }
 
 void MaterialRepository::remove(const QString& id) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/database/app_database.h"
+#include "base/time/clock.h"
+#include "data/database/sqlite_database.h"
 #include "data/models/material_entity.h"
 
 #include <QString>
@@ -11,8 +12,7 @@ namespace plivan {
 
 class MaterialRepository {
  public:
-  explicit MaterialRepository(SqliteDatabase& database = AppDatabase::instance().database())
-      : database_(database) {}
+  MaterialRepository(SqliteDatabase& database, const Clock& clock) : database_(database), clock_(clock) {}
 
   // Ordered by created_at DESC, no filter.
   std::vector<MaterialEntity> getAll();
@@ -22,6 +22,7 @@ class MaterialRepository {
 
  private:
   SqliteDatabase& database_;
+  const Clock& clock_;
 };
 
 }  // namespace plivan

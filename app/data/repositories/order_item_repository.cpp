@@ -20,7 +20,7 @@ std::vector<OrderItemEntity> OrderItemRepository::getByOrderId(const QString& or
 }
 
 void OrderItemRepository::insert(const OrderItemEntity& entity) {
-  repository::insertKeepingStamp(database_, kTable, entity.toMap());
+  repository::insertKeepingStamp(database_, clock_, kTable, entity.toMap());
 }
 
 void OrderItemRepository::insertBatch(const std::vector<OrderItemEntity>& items) {
@@ -30,7 +30,7 @@ void OrderItemRepository::insertBatch(const std::vector<OrderItemEntity>& items)
 }
 
 void OrderItemRepository::update(const OrderItemEntity& entity) {
-  repository::updateStamped(database_, kTable, entity.toMap());
+  repository::updateStamped(database_, clock_, kTable, entity.toMap());
 }
 
 void OrderItemRepository::remove(const QString& id) {

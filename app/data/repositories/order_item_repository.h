@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/database/app_database.h"
+#include "base/time/clock.h"
+#include "data/database/sqlite_database.h"
 #include "data/models/order_item_entity.h"
 
 #include <QString>
@@ -11,8 +12,7 @@ namespace plivan {
 
 class OrderItemRepository {
  public:
-  explicit OrderItemRepository(SqliteDatabase& database = AppDatabase::instance().database())
-      : database_(database) {}
+  OrderItemRepository(SqliteDatabase& database, const Clock& clock) : database_(database), clock_(clock) {}
 
   // Oldest first.
   std::vector<OrderItemEntity> getAll();
@@ -25,6 +25,7 @@ class OrderItemRepository {
 
  private:
   SqliteDatabase& database_;
+  const Clock& clock_;
 };
 
 }  // namespace plivan

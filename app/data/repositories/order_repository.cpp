@@ -75,11 +75,11 @@ std::optional<OrderEntity> OrderRepository::getById(const QString& id) {
 }
 
 void OrderRepository::insert(const OrderEntity& entity) {
-  repository::insertKeepingStamp(database_, kTable, entity.toMap());
+  repository::insertKeepingStamp(database_, clock_, kTable, entity.toMap());
 }
 
 void OrderRepository::update(const OrderEntity& entity) {
-  repository::updateStamped(database_, kTable, entity.toMap());
+  repository::updateStamped(database_, clock_, kTable, entity.toMap());
 }
 
 void OrderRepository::setArchived(const QString& id, bool archived) {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "data/database/app_database.h"
-#include "data/database/local_date_time.h"
+#include "base/time/clock.h"
+#include "base/time/local_date_time.h"
+#include "data/database/sqlite_database.h"
 #include "data/models/order_entity.h"
 
 #include <QString>
@@ -21,8 +22,7 @@ struct OrderTotals {
 // Every list is ordered by order date, then creation time, newest first.
 class OrderRepository {
  public:
-  explicit OrderRepository(SqliteDatabase& database = AppDatabase::instance().database())
-      : database_(database) {}
+  OrderRepository(SqliteDatabase& database, const Clock& clock) : database_(database), clock_(clock) {}
 
   std::vector<OrderEntity> getAll(bool includeArchived);
   std::vector<OrderEntity> getByStatus(const QString& status, bool includeArchived);
@@ -51,6 +51,7 @@ class OrderRepository {
   void setArchived(const QString& id, bool archived);
 
   SqliteDatabase& database_;
+  const Clock& clock_;
 };
 
 }  // namespace plivan

@@ -18,7 +18,7 @@ std::optional<PrintJobEntity> PrintJobRepository::getById(const QString& id) {
 }
 
 void PrintJobRepository::insert(const PrintJobEntity& entity) {
-  repository::insertStamped(database_, kTable, entity.toMap());
+  repository::insertStamped(database_, clock_, kTable, entity.toMap());
 }
 
 void PrintJobRepository::remove(const QString& id) {

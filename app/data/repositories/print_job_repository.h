@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/database/app_database.h"
+#include "base/time/clock.h"
+#include "data/database/sqlite_database.h"
 #include "data/models/print_job_entity.h"
 
 #include <QString>
@@ -12,8 +13,7 @@ namespace plivan {
 
 class PrintJobRepository {
  public:
-  explicit PrintJobRepository(SqliteDatabase& database = AppDatabase::instance().database())
-      : database_(database) {}
+  PrintJobRepository(SqliteDatabase& database, const Clock& clock) : database_(database), clock_(clock) {}
 
   // Newest first, no filter.
   std::vector<PrintJobEntity> getAll();
@@ -23,6 +23,7 @@ class PrintJobRepository {
 
  private:
   SqliteDatabase& database_;
+  const Clock& clock_;
 };
 
 }  // namespace plivan

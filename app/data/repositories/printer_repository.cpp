@@ -14,7 +14,7 @@ std::vector<PrinterEntity> PrinterRepository::getAll() {
 }
 
 void PrinterRepository::insert(const PrinterEntity& entity) {
-  repository::insertStamped(database_, kTable, entity.toMap());
+  repository::insertStamped(database_, clock_, kTable, entity.toMap());
 }
 
 void PrinterRepository::remove(const QString& id) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/local_date_time.h"
+#include "base/time/clock.h"
 #include "data/database/row.h"
 #include "data/database/sqlite_database.h"
 
@@ -13,24 +13,25 @@ namespace plivan::repository {
 
 // Profile records and print jobs: every write stamps the change time; replacing the whole row
 // puts silindi and cihaz_id back to their defaults.
-inline void insertStamped(SqliteDatabase& database, const QString& table, Row map) {
-  map.set(QStringLiteral("guncelleme_zamani"), currentEpochMilliseconds());
+inline void insertStamped(SqliteDatabase& database, const Clock& clock, const QString& table, Row map) {
+  map.set(QStringLiteral("guncelleme_zamani"), clock.epochMilliseconds());
   database.insert(table, map, ConflictRule::Replace);
 }
 
 // Synced records: a change time already set (a record from sync or a backup) is kept.
-inline void insertKeepingStamp(SqliteDatabase& database, const QString& table, Row map) {
+inline void insertKeepingStamp(SqliteDatabase& database, const Clock& clock, const QString& table, Row map) {
   if (map.value(QStringLiteral("guncelleme_zamani")).toInt() == 0) {
-    map.set(QStringLiteral("guncelleme_zamani"), currentEpochMilliseconds());
+    map.set(QStringLiteral("guncelleme_zamani"), clock.epochMilliseconds());
   }
   database.insert(table, map, ConflictRule::Replace);
 }
 
 // Synced records: an update always stamps the change and its local time.
-inline void updateStamped(SqliteDatabase& database, const QString& table, Row map) {
+inline void updateStamped(SqliteDatabase& database, const Clock& clock, const QString& table, Row map) {
   const Value id = map.value(QStringLiteral("id"));
-  map.set(QStringLiteral("updated_at"), LocalDateTime::now().toString());
-  map.set(QStringLiteral("guncelleme_zamani"), currentEpochMilliseconds());
+  const long long micros = clock.epochMicroseconds();
+  map.set(QStringLiteral("updated_at"), LocalDateTime::fromEpochMicroseconds(micros).toString());
+  map.set(QStringLiteral("guncelleme_zamani"), micros / 1000);
   database.update(table, map, QStringLiteral("id = ?"), {id});
 }
 

@@ -31,7 +31,7 @@ std::optional<SpoolEntity> SpoolRepository::getById(const QString& id) {
 }
 
 void SpoolRepository::insert(const SpoolEntity& entity) {
-  repository::insertKeepingStamp(database_, kTable, entity.toMap());
+  repository::insertKeepingStamp(database_, clock_, kTable, entity.toMap());
 }
 
 void SpoolRepository::update(const SpoolEntity& entity) {
@@ -39,9 +39,10 @@ void SpoolRepository::update(const SpoolEntity& entity) {
 }
 
 void SpoolRepository::setStatus(const QString& id, SpoolStatus status) {
+  const long long micros = clock_.epochMicroseconds();
   const Row changes{{QStringLiteral("status"), spoolStatusText(status)},
-                    {QStringLiteral("updated_at"), LocalDateTime::now().toString()},
-                    {QStringLiteral("guncelleme_zamani"), currentEpochMilliseconds()}};
+                    {QStringLiteral("updated_at"), LocalDateTime::fromEpochMicroseconds(micros).toString()},
+                    {QStringLiteral("guncelleme_zamani"), micros / 1000}};
   database_.update(kTable, changes, QStringLiteral("id = ?"), {id});
 }
 

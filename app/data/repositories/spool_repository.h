@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/database/app_database.h"
+#include "base/time/clock.h"
+#include "data/database/sqlite_database.h"
 #include "data/models/spool_entity.h"
 #include "data/models/spool_status.h"
 
@@ -13,8 +14,7 @@ namespace plivan {
 
 class SpoolRepository {
  public:
-  explicit SpoolRepository(SqliteDatabase& database = AppDatabase::instance().database())
-      : database_(database) {}
+  SpoolRepository(SqliteDatabase& database, const Clock& clock) : database_(database), clock_(clock) {}
 
   // Newest first; archived spools only when asked for.
   std::vector<SpoolEntity> getAll(bool includeArchived);
@@ -31,6 +31,7 @@ class SpoolRepository {
 
  private:
   SqliteDatabase& database_;
+  const Clock& clock_;
 };
 
 }  // namespace plivan

@@ -96,7 +96,7 @@ std::vector<SpoolConsumption> StockMovementRepository::getSpoolConsumptionBetwee
 }
 
 void StockMovementRepository::insert(const StockMovementEntity& entity) {
-  repository::insertKeepingStamp(database_, kTable, entity.toMap());
+  repository::insertKeepingStamp(database_, clock_, kTable, entity.toMap());
 }
 
 }  // namespace plivan

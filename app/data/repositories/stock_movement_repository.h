@@ -1,7 +1,8 @@
 #pragma once
 
-#include "data/database/app_database.h"
-#include "data/database/local_date_time.h"
+#include "base/time/clock.h"
+#include "base/time/local_date_time.h"
+#include "data/database/sqlite_database.h"
 #include "data/models/stock_movement_entity.h"
 
 #include <QString>
@@ -25,8 +26,8 @@ struct SpoolConsumption {
 // The append-only ledger of spool weights; read paths other than getAll skip tombstones.
 class StockMovementRepository {
  public:
-  explicit StockMovementRepository(SqliteDatabase& database = AppDatabase::instance().database())
-      : database_(database) {}
+  StockMovementRepository(SqliteDatabase& database, const Clock& clock)
+      : database_(database), clock_(clock) {}
 
   // Newest first, no filter.
   std::vector<StockMovementEntity> getAll();
@@ -45,6 +46,7 @@ class StockMovementRepository {
   std::vector<StockMovementEntity> listOldestFirst(const QString& where, std::vector<Value> arguments);
 
   SqliteDatabase& database_;
+  const Clock& clock_;
 };
 
 }  // namespace plivan

@@ -1,7 +1,7 @@
 #include "data/services/json_backup_service.h"
 
 #include "base/errors.h"
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 #include "data/database/row.h"
 #include "data/database/sqlite_statement.h"
 #include "data/database/sqlite_transaction.h"
@@ -28,6 +28,7 @@
 #include <array>
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace plivan {
@@ -236,9 +237,15 @@ class RowWriter {
 // Stores one backed-up row through its record (which refuses a row it cannot read) with exactly
 // its data values and the restore's sync stamp.
 template <typename Entity>
-void restoreRow(RowWriter& writer, const Json& object, bool profileRecord, long long restoreTime) {
+void restoreRow(RowWriter& writer, const Json& object, bool profileRecord, const LocalDateTime& restoredAt,
+                long long restoreTime) {
   const Row fromFile = toRow(object);
-  Row map = Entity::fromMap(fromFile).toMap();
+  Row map;
+  if constexpr (std::is_same_v<Entity, AppSettingsEntity>) {
+    map = Entity::fromMap(fromFile, restoredAt).toMap();  // a missing change time is the restore's
+  } else {
+    map = Entity::fromMap(fromFile).toMap();
+  }
   stampRestored(map, fromFile, profileRecord, restoreTime);
   writer.write(map);
 }
@@ -246,15 +253,15 @@ void restoreRow(RowWriter& writer, const Json& object, bool profileRecord, long 
 // Writes every object of data[key] into the table of the same name and counts them; a missing
 // key or a value that is not a list counts 0.
 template <typename Entity>
-int restoreArray(SqliteDatabase& database, const Json& data, const char* key, long long restoreTime,
-                 bool profileRecord = false) {
+int restoreArray(SqliteDatabase& database, const Json& data, const char* key, const LocalDateTime& restoredAt,
+                 long long restoreTime, bool profileRecord = false) {
   const auto it = data.find(key);
   if (it == data.end() || !it->is_array()) return 0;
   RowWriter writer(database, QString::fromLatin1(key));
   int count = 0;
   for (const Json& element : *it) {
     if (!element.is_object()) continue;
-    restoreRow<Entity>(writer, element, profileRecord, restoreTime);
+    restoreRow<Entity>(writer, element, profileRecord, restoredAt, restoreTime);
     ++count;
   }
   return count;
@@ -313,23 +320,26 @@ Json readDataObject(const std::string& text, const std::optional<QString>& passw
   return root;
 }
 
-ImportSummary restore(SqliteDatabase& database, const Json& data) {
-  const long long now = currentEpochMilliseconds();
+ImportSummary restore(SqliteDatabase& database, const Clock& clock, const Json& data) {
+  const long long micros = clock.epochMicroseconds();
+  const LocalDateTime at = LocalDateTime::fromEpochMicroseconds(micros);
+  const long long now = micros / 1000;
   ImportSummary summary;
-  summary.printers = restoreArray<PrinterEntity>(database, data, "printers", now, true);
-  summary.materials = restoreArray<MaterialEntity>(database, data, "materials", now, true);
-  summary.hardwarePresets = restoreArray<HardwarePresetEntity>(database, data, "hardware_presets", now, true);
-  summary.consumables = restoreArray<ConsumableEntity>(database, data, "consumables", now, true);
+  summary.printers = restoreArray<PrinterEntity>(database, data, "printers", at, now, true);
+  summary.materials = restoreArray<MaterialEntity>(database, data, "materials", at, now, true);
+  summary.hardwarePresets =
+      restoreArray<HardwarePresetEntity>(database, data, "hardware_presets", at, now, true);
+  summary.consumables = restoreArray<ConsumableEntity>(database, data, "consumables", at, now, true);
   if (const auto it = data.find("app_settings"); it != data.end() && it->is_object()) {
     RowWriter writer(database, QStringLiteral("app_settings"));
-    restoreRow<AppSettingsEntity>(writer, *it, true, now);
+    restoreRow<AppSettingsEntity>(writer, *it, true, at, now);
   }
-  summary.printJobs = restoreArray<PrintJobEntity>(database, data, "print_jobs", now, true);
-  summary.spools = restoreArray<SpoolEntity>(database, data, "spools", now);
-  summary.stockMovements = restoreArray<StockMovementEntity>(database, data, "stock_movements", now);
-  summary.customers = restoreArray<CustomerEntity>(database, data, "customers", now);
-  summary.orders = restoreArray<OrderEntity>(database, data, "orders", now);
-  summary.orderItems = restoreArray<OrderItemEntity>(database, data, "order_items", now);
+  summary.printJobs = restoreArray<PrintJobEntity>(database, data, "print_jobs", at, now, true);
+  summary.spools = restoreArray<SpoolEntity>(database, data, "spools", at, now);
+  summary.stockMovements = restoreArray<StockMovementEntity>(database, data, "stock_movements", at, now);
+  summary.customers = restoreArray<CustomerEntity>(database, data, "customers", at, now);
+  summary.orders = restoreArray<OrderEntity>(database, data, "orders", at, now);
+  summary.orderItems = restoreArray<OrderItemEntity>(database, data, "order_items", at, now);
   return summary;
 }
 
@@ -338,32 +348,32 @@ ImportSummary restore(SqliteDatabase& database, const Json& data) {
 namespace {
 
 // The data object in the fixed key order, each list read through its repository.
-void writeDataObject(DataWriter& writer, SqliteDatabase& database) {
+void writeDataObject(DataWriter& writer, SqliteDatabase& database, const Clock& clock) {
   const auto stored = [&](const char* table) {
     return StoredSyncColumns(database, table);
   };
   writer.beginObject();
   writer.key("exported_at");
-  writer.scalar(LocalDateTime::now().toString().toStdString());
+  writer.scalar(clock.now().toString().toStdString());
   const auto printers = stored("printers");
-  writeArray(writer, "printers", PrinterRepository(database).getAll(), &printers);
+  writeArray(writer, "printers", PrinterRepository(database, clock).getAll(), &printers);
   const auto materials = stored("materials");
-  writeArray(writer, "materials", MaterialRepository(database).getAll(), &materials);
+  writeArray(writer, "materials", MaterialRepository(database, clock).getAll(), &materials);
   const auto presets = stored("hardware_presets");
-  writeArray(writer, "hardware_presets", HardwarePresetRepository(database).getAll(), &presets);
+  writeArray(writer, "hardware_presets", HardwarePresetRepository(database, clock).getAll(), &presets);
   const auto consumables = stored("consumables");
-  writeArray(writer, "consumables", ConsumableRepository(database).getAll(), &consumables);
+  writeArray(writer, "consumables", ConsumableRepository(database, clock).getAll(), &consumables);
   writer.key("app_settings");
-  Row settings = AppSettingsRepository(database).getSettings().toMap();
+  Row settings = AppSettingsRepository(database, clock).getSettings().toMap();
   stored("app_settings").appendTo(settings);
   writer.row(settings);
   const auto printJobs = stored("print_jobs");
-  writeArray(writer, "print_jobs", PrintJobRepository(database).getAll(), &printJobs);
-  writeArray(writer, "spools", SpoolRepository(database).getAll(true));
-  writeArray(writer, "stock_movements", StockMovementRepository(database).getAll());
-  writeArray(writer, "customers", CustomerRepository(database).getAll(true));
-  writeArray(writer, "orders", OrderRepository(database).getAll(true));
-  writeArray(writer, "order_items", OrderItemRepository(database).getAll());
+  writeArray(writer, "print_jobs", PrintJobRepository(database, clock).getAll(), &printJobs);
+  writeArray(writer, "spools", SpoolRepository(database, clock).getAll(true));
+  writeArray(writer, "stock_movements", StockMovementRepository(database, clock).getAll());
+  writeArray(writer, "customers", CustomerRepository(database, clock).getAll(true));
+  writeArray(writer, "orders", OrderRepository(database, clock).getAll(true));
+  writeArray(writer, "order_items", OrderItemRepository(database, clock).getAll());
   writer.endObject();
 }
 
@@ -375,15 +385,15 @@ std::string JsonBackupService::exportBackup(const std::optional<QString>& passwo
   if (!usable) {
     text = "{\n  \"version\": 2,\n  \"app\": \"3d_tornela\",\n  \"encrypted\": false,\n  \"data\": ";
     DataWriter writer(text, 2, 2);
-    writeDataObject(writer, database_);
+    writeDataObject(writer, database_, clock_);
     text += "\n}";
     return text;
   }
   DataWriter writer(text, -1, 0);
-  writeDataObject(writer, database_);
+  writeDataObject(writer, database_, clock_);
   const Json sealed = EncryptionService::encrypt(text, *usable);
   text = std::string();
-  return protectedFileText(sealed, LocalDateTime::now().toString().toStdString());
+  return protectedFileText(sealed, clock_.now().toString().toStdString());
 }
 
 ImportSummary JsonBackupService::importBackup(const std::string& text,
@@ -392,7 +402,7 @@ ImportSummary JsonBackupService::importBackup(const std::string& text,
   // One transaction instead of one commit per row; a failing row still keeps the rows before it.
   SqliteTransaction transaction(database_);
   try {
-    const ImportSummary summary = restore(database_, data);
+    const ImportSummary summary = restore(database_, clock_, data);
     transaction.commit();
     return summary;
   } catch (...) {

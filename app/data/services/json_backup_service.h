@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/app_database.h"
+#include "base/time/clock.h"
 #include "data/services/import_summary.h"
 
 #include <QString>
@@ -16,8 +16,8 @@ class SqliteDatabase;
 // restores such a file through the repositories. The file format is shared with older releases.
 class JsonBackupService {
  public:
-  explicit JsonBackupService(SqliteDatabase& database = AppDatabase::instance().database())
-      : database_(database) {}
+  // `clock` gives the export time and the restore's stamps.
+  JsonBackupService(SqliteDatabase& database, const Clock& clock) : database_(database), clock_(clock) {}
 
   // The backup file text (UTF-8). A password that is absent or blank after trimming gives the
   // plain form; any other is trimmed and protects the file.
@@ -31,6 +31,7 @@ class JsonBackupService {
 
  private:
   SqliteDatabase& database_;
+  const Clock& clock_;
 };
 
 }  // namespace plivan

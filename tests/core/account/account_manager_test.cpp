@@ -3,6 +3,7 @@
 #include "account_test_server.h"
 #include "core/account/account_exception.h"
 #include "support/run_task.h"
+#include "support/test_clock.h"
 
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 // Readable failure output for Qt text.
@@ -53,7 +55,7 @@ class AccountManagerTest : public ::testing::Test {
     runTask(store.deleteKey(AccountManager::kMasterKeyKey));
   }
   std::unique_ptr<AccountManager> manager(const AccountTestServer& at, const QString& fallback = {}) {
-    return std::make_unique<AccountManager>(AccountClientService(at.baseUrl(), &network),
+    return std::make_unique<AccountManager>(clock_, AccountClientService(at.baseUrl(), &network),
                                             fallback.isEmpty() ? q("https://fallback.invalid") : fallback);
   }
   std::optional<QString> stored(const QString& name) { return runTask(store.readKey(name)); }
@@ -69,6 +71,7 @@ class AccountManagerTest : public ::testing::Test {
   }
 
   QtMessageHandler previousHandler = nullptr;
+  test::TestClock clock_;
   SecureKeyStorage store;
   QNetworkAccessManager network;
   AccountTestServer server;
@@ -240,9 +243,8 @@ TEST_F(AccountManagerTest, PasswordResetWithEverySource) {
 }
 
 TEST_F(AccountManagerTest, ResetFailuresAndExpiry) {
-  qint64 clock = 1'000'000;
+  clock_.setEpochMilliseconds(1'000'000);
   auto device = manager(server);
-  device->setClockForTesting([&clock] { return clock; });
   runTask(device->registerAccount(email, password));
   runTask(device->logout());
   freshDevice();
@@ -286,9 +288,9 @@ TEST_F(AccountManagerTest, ResetFailuresAndExpiry) {
                                   {}});
   EXPECT_EQ(runTask(device->sifreSifirlaAnahtarAl()), std::nullopt);
 
-  clock += AccountManager::kResetLifetimeMs;
+  clock_.advance(std::chrono::milliseconds(AccountManager::kResetLifetimeMs));
   EXPECT_FALSE(device->isResetTokenExpired());
-  clock += 1;
+  clock_.advance(std::chrono::milliseconds(1));
   EXPECT_TRUE(device->isResetTokenExpired());
   expectThrows<InvalidResetTokenException>(
       [&] { runTask(device->sifreSifirlamaTamamla(YeniKasaSource{}, q("Yeni-Parola-22"))); },
@@ -406,7 +408,7 @@ TEST_F(AccountManagerTest, ServerDownOrSilent) {
       {hanging, q("İstek zaman aşımına uğradı. Sunucu yanıt vermiyor.")},
   };
   for (const auto& c : cases) {
-    AccountManager offline(c.client, q("https://fallback.invalid"));
+    AccountManager offline(clock_, c.client, q("https://fallback.invalid"));
     expectThrows<NetworkException>([&] { runTask(offline.login(email, password)); }, c.message);
     // Signing out works offline too.
     runTask(offline.restoreSession());

@@ -1,5 +1,6 @@
 #include "core/calculation/print_job_converter.h"
 
+#include "base/time/system_clock.h"
 #include "core/calculation/calculation_result.h"
 #include "data/database/app_database.h"
 #include "data/repositories/print_job_repository.h"
@@ -19,12 +20,13 @@ QString utf8(const char* text) {
 
 class PrintJobConverterTest : public ::testing::Test {
  protected:
-  void SetUp() override { db_ = AppDatabase::openAt(dir_.filePath(QStringLiteral("3d_tornela.db"))); }
+  void SetUp() override { db_ = AppDatabase::openAt(dir_.filePath(QStringLiteral("3d_tornela.db")), clock_); }
   Row stored(const char* table, const QString& id) {
     return db_->query(QString::fromLatin1(table), {QStringLiteral("id = ?"), {id}, {}, 1}).at(0);
   }
 
   QTemporaryDir dir_;
+  SystemClock clock_;
   std::unique_ptr<SqliteDatabase> db_;
 };
 
@@ -35,9 +37,9 @@ TEST_F(PrintJobConverterTest, PrintJobFromCalculationKeepsUnroundedFigures) {
   result.breakdown.subtotal = Decimal::parse("100.125");
   result.profitMarginPercent = Decimal::parse("12.345");
   nlohmann::ordered_json input = {{"jobName", "Vazo"}, {"printerName", "Yazıcı"}};
-  const PrintJobEntity job =
-      PrintJobConverter::fromCalculation({QStringLiteral("Vazo"), std::nullopt, utf8("Varsayılan Yazıcı"),
-                                          input, result, 0.05, 0.5, 2.0, 120.0});
+  const PrintJobEntity job = PrintJobConverter::fromCalculation(
+      {QStringLiteral("Vazo"), std::nullopt, utf8("Varsayılan Yazıcı"), input, result, 0.05, 0.5, 2.0, 120.0},
+      clock_);
   EXPECT_EQ(job.sellingPriceNet, 1234.5);
   EXPECT_EQ(job.sellingPriceGross, 1481.4049);
   EXPECT_EQ(job.subtotal, 100.125);
@@ -50,7 +52,7 @@ TEST_F(PrintJobConverterTest, PrintJobFromCalculationKeepsUnroundedFigures) {
   EXPECT_EQ(job.status, QStringLiteral("completed"));
   EXPECT_FALSE(job.notes);
 
-  PrintJobRepository(*db_).insert(job);
+  PrintJobRepository(*db_, clock_).insert(job);
   const Row row = stored("print_jobs", job.id);
   EXPECT_TRUE(row[QStringLiteral("printer_id")].isNull());
   EXPECT_EQ(row[QStringLiteral("printer_name")].toText(), utf8("Varsayılan Yazıcı"));

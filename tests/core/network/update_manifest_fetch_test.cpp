@@ -3,6 +3,7 @@
 #include "core/update/update_service.h"
 #include "support/loopback_http.h"
 #include "support/run_task.h"
+#include "support/test_clock.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -60,6 +61,8 @@ class UpdateManifestFetchTest : public ::testing::Test {
   }
   void TearDown() override { overrideUpdateEnvironmentForTesting(std::nullopt); }
 
+  test::TestClock clock_;
+
   void pointAt(const ScriptedHttpServer& primary, const ScriptedHttpServer& fallback) {
     UpdateEnvironment environment;
     environment.primaryEndpoint = primary.baseUrl();
@@ -103,7 +106,7 @@ TEST_F(UpdateManifestFetchTest, AManifestThatDoesNotArriveWholeSendsTheCheckToTh
     pointAt(primary, fallback);
     serve(primary, c.primaryBody, c.delivery);
     serve(fallback, manifest);
-    UpdateService service(makeSecureUpdateKeyStore());
+    UpdateService service(clock_, makeSecureUpdateKeyStore());
     EXPECT_EQ(test::runTask(service.checkForUpdate(true)), std::nullopt);
     EXPECT_EQ(service.checkStatus(), UpdateCheckStatus::upToDate);
     EXPECT_EQ(service.statusMessage(), QStringLiteral("Uygulama güncel (v1.4.0)"));
@@ -118,7 +121,7 @@ TEST_F(UpdateManifestFetchTest, WhenNeitherEndpointDeliversTheCheckSaysSo) {
   pointAt(primary, fallback);
   serve(primary, manifestOfSize(300), Delivery::ShortBody);
   serve(fallback, manifestOfSize(kManifestCap + 1));
-  UpdateService service(makeSecureUpdateKeyStore());
+  UpdateService service(clock_, makeSecureUpdateKeyStore());
   EXPECT_EQ(test::runTask(service.checkForUpdate(true)), std::nullopt);
   EXPECT_EQ(service.checkStatus(), UpdateCheckStatus::error);
   EXPECT_EQ(service.statusMessage(), QStringLiteral("Güncelleme sunucusuna ulaşılamadı."));

@@ -9,7 +9,7 @@ namespace {
 
 class CustomerServiceTest : public ServiceDbTest {
  protected:
-  CustomerService service() { return CustomerService(*db_); }
+  CustomerService service() { return CustomerService(*db_, clock_); }
   QStringList names(const std::vector<CustomerEntity>& list) {
     QStringList out;
     for (const auto& c : list) out << c.name;
@@ -85,7 +85,7 @@ TEST_F(CustomerServiceTest, SearchCoversEverythingButTheAddress) {
 }
 
 TEST_F(CustomerServiceTest, CustomersCarryAllTheirOrders) {
-  OrderService orders(*db_);
+  OrderService orders(*db_, clock_);
   const QString withOrders = service().createCustomer({.name = QStringLiteral("Berk")}).id;
   const QString without = service().createCustomer({.name = QStringLiteral("Can")}).id;
   const QString archived = service().createCustomer({.name = QStringLiteral("Deniz")}).id;
@@ -121,7 +121,7 @@ TEST_F(CustomerServiceTest, CustomersCarryAllTheirOrders) {
 // The one-query list must give every customer exactly what the per-customer query gives, also
 // when orders of several customers interleave in time, share a date, or carry an older name copy.
 TEST_F(CustomerServiceTest, CustomerListMatchesPerCustomerQueries) {
-  OrderService orders(*db_);
+  OrderService orders(*db_, clock_);
   QStringList customers;
   for (const char* name : {"Ece", "Fatih", "Gül"}) {
     customers << service().createCustomer({.name = QString::fromUtf8(name)}).id;

@@ -38,12 +38,12 @@ class OrderReportServiceTest : public ServiceDbTest {
       order.orderDate = r.date;
       order.isArchived = r.archived;
       order.createdAt = LocalDateTime(2025, 1, 1, 0, 0, ++n);
-      OrderRepository(*db_).insert(order);
+      OrderRepository(*db_, clock_).insert(order);
     }
   }
   OrderReportData report(ReportPeriod period = ReportPeriod::thisMonth, bool archived = true) {
-    return OrderReportService(*db_).generateReport(
-        {.period = period, .includeArchived = archived, .today = QDate(2025, 3, 20)});
+    return OrderReportService(*db_, clock_)
+        .generateReport({.period = period, .includeArchived = archived, .today = QDate(2025, 3, 20)});
   }
   int counter_ = 0;
 };
@@ -146,8 +146,8 @@ TEST_F(OrderReportServiceTest, ConsumptionIsNetOfReturnsWithFallbackNames) {
   MaterialEntity pla;
   pla.id = QStringLiteral("mat_pla");
   pla.name = QStringLiteral("PLA Siyah");
-  MaterialRepository(*db_).insert(pla);
-  StockService stock(*db_);
+  MaterialRepository(*db_, clock_).insert(pla);
+  StockService stock(*db_, clock_);
   const auto spool = [&](const QString& material, std::optional<QString> name, double grams,
                          double threshold) {
     return stock
@@ -167,7 +167,7 @@ TEST_F(OrderReportServiceTest, ConsumptionIsNetOfReturnsWithFallbackNames) {
   stock.recordPrintJobUsage(QStringLiteral("c"), QStringLiteral("j3"), {{net, 20}});
   stock.finishSpool(spool(QStringLiteral("mat_pla"), QStringLiteral("Bitti"), 5, 100));
 
-  const auto r = OrderReportService(*db_).generateReport({.period = ReportPeriod::thisMonth});
+  const auto r = OrderReportService(*db_, clock_).generateReport({.period = ReportPeriod::thisMonth});
   ASSERT_EQ(r.materialConsumption.size(), 2u);
   EXPECT_EQ(r.materialConsumption[0].spoolName,
             QStringLiteral("Makara #") + net.section(QLatin1Char('_'), -1));
@@ -178,7 +178,7 @@ TEST_F(OrderReportServiceTest, ConsumptionIsNetOfReturnsWithFallbackNames) {
   EXPECT_EQ(r.materialConsumption[1].grams, 12);
 
   stock.recordPrintJobUsage(QStringLiteral("d"), QStringLiteral("j4"), {{lost, 40}});
-  const auto again = OrderReportService(*db_).generateReport({.period = ReportPeriod::thisMonth});
+  const auto again = OrderReportService(*db_, clock_).generateReport({.period = ReportPeriod::thisMonth});
   EXPECT_EQ(again.materialConsumption[0].spoolName, QStringLiteral("Kayıp"));
   EXPECT_EQ(again.materialConsumption[0].materialName, QStringLiteral("mat_gone"));
 

@@ -13,8 +13,8 @@ namespace {
 
 class OrderServiceTest : public ServiceDbTest {
  protected:
-  OrderService service() { return OrderService(*db_); }
-  OrderEntity order(const QString& id) { return *OrderRepository(*db_).getById(id); }
+  OrderService service() { return OrderService(*db_, clock_); }
+  OrderEntity order(const QString& id) { return *OrderRepository(*db_, clock_).getById(id); }
   QString newOrder(double price = 100) {
     const QString id = service().createOrder(std::nullopt, {}, QStringLiteral("Sipariş")).order.id;
     if (price > 0) service().addOrderItem(QStringLiteral("Kalem"), id, 1, 0, price);
@@ -70,15 +70,15 @@ TEST_F(OrderServiceTest, OrderNumbersCountTheDayIncludingArchived) {
 TEST_F(OrderServiceTest, CreateOrderChecksTitleAndTotalsItems) {
   EXPECT_EQ(errorOf([&] { service().createOrder(std::nullopt, {}, QStringLiteral("   ")); }),
             QStringLiteral("Sipariş başlığı boş olamaz."));
-  EXPECT_TRUE(OrderRepository(*db_).getAll(true).empty());
+  EXPECT_TRUE(OrderRepository(*db_, clock_).getAll(true).empty());
 
   CustomerEntity customer;
   customer.id = QStringLiteral("cust_1_1");
   customer.name = QStringLiteral("Ayşe");
-  CustomerRepository(*db_).insert(customer);
+  CustomerRepository(*db_, clock_).insert(customer);
   std::vector<OrderItemEntity> items{
-      OrderItemEntity::make({}, {}, QStringLiteral("A"), 3, 10.005, 2.5),
-      OrderItemEntity::make(QStringLiteral("keep"), {}, QStringLiteral("B"), 1, 0.1, 0)};
+      OrderItemEntity::make(clock_.now(), {}, {}, QStringLiteral("A"), 3, 10.005, 2.5),
+      OrderItemEntity::make(clock_.now(), QStringLiteral("keep"), {}, QStringLiteral("B"), 1, 0.1, 0)};
   const auto created = service().createOrder(QStringLiteral("cust_1_1"), items, QStringLiteral(" Vazo "),
                                              {.notes = QStringLiteral("  ")});
   EXPECT_EQ(created.order.title, QStringLiteral("Vazo"));
@@ -126,7 +126,7 @@ TEST_F(OrderServiceTest, PrintJobRiskCostFillsAZeroUnitCost) {
   job.id = QStringLiteral("1740000000000001");
   job.jobName = QStringLiteral("Vazo");
   job.riskCost = 42.5;
-  PrintJobRepository(*db_).insert(job);
+  PrintJobRepository(*db_, clock_).insert(job);
   const QString id = newOrder(0);
   EXPECT_EQ(service().addOrderItem(QStringLiteral("a"), id, 2, 0, 80, {.printJobId = job.id}).unitCost, 42.5);
   EXPECT_EQ(service().addOrderItem(QStringLiteral("b"), id, 1, 7, 80, {.printJobId = job.id}).unitCost, 7);
@@ -188,14 +188,14 @@ TEST_F(OrderServiceTest, StatusChangesFollowTheWorkflow) {
 }
 
 TEST_F(OrderServiceTest, CancellingReturnsEachJobsFilamentOnce) {
-  StockService stock(*db_);
+  StockService stock(*db_, clock_);
   const QString spool = stock.createSpool({.materialId = QStringLiteral("m")}).spool.id;
   stock.recordPrintJobUsage(QStringLiteral("Vazo"), QStringLiteral("job1"), {{spool, 30}});
   const QString id = newOrder(0);
   service().addOrderItem(QStringLiteral("a"), id, 1, 1, 10, {.printJobId = QStringLiteral("job1")});
   service().addOrderItem(QStringLiteral("b"), id, 1, 1, 10, {.printJobId = QStringLiteral("job1")});
   service().updateOrderStatus(id, OrderStatus::cancelled, true);
-  StockMovementRepository movements(*db_);
+  StockMovementRepository movements(*db_, clock_);
   EXPECT_EQ(movements.getRemainingGrams(spool), 1000);
   EXPECT_EQ(movements.getAllForSpool(spool).size(), 3u);
   service().updateOrderStatus(id, OrderStatus::confirmed);

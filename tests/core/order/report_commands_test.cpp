@@ -42,14 +42,14 @@ class ReportCommandsTest : public ServiceDbTest {
     order.totalCost = total / 2;
     order.paidAmount = paid;
     order.orderDate = LocalDateTime(2025, 3, 10, 12, 0);
-    OrderRepository(*db_).insert(order);
+    OrderRepository(*db_, clock_).insert(order);
   }
 };
 
 TEST_F(ReportCommandsTest, ReportAndExportsReadTheDatabase) {
   addOrder(QStringLiteral("ord_1"), OrderStatus::delivered, 100, 40, QStringLiteral("=cmd|' /C calc'!A0"));
   addOrder(QStringLiteral("ord_2"), OrderStatus::cancelled, 70, 20, QStringLiteral("Raf"));
-  StockService(*db_).createSpool({.materialId = QStringLiteral("m"), .initialWeightGrams = 50});
+  StockService(*db_, clock_).createSpool({.materialId = QStringLiteral("m"), .initialWeightGrams = 50});
 
   const QStringList period{QStringLiteral("--period"), QStringLiteral("custom"),
                            QStringLiteral("--from"),   QStringLiteral("2025-03-01"),

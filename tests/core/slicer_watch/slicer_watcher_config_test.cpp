@@ -1,6 +1,7 @@
 #include "core/file_import/import_format_registry.h"
 #include "core/slicer_watch/slicer_detected_file.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
+#include "support/test_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,17 +31,18 @@ class SlicerWatcherConfigTest : public ::testing::Test {
 
   QTemporaryDir appData_;
   QByteArray savedAppData_;
+  test::TestClock clock_;
 };
 
 TEST_F(SlicerWatcherConfigTest, SavedConfigurationIsReadBackByANewService) {
   const SlicerWatcherConfig config{true, QStringLiteral("/tmp/çıktı klasörü"), 250};
-  SlicerWatcherService().saveConfig(config);
+  SlicerWatcherService(clock_).saveConfig(config);
 
   QFile file(SlicerWatcherService::configFilePath());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll().toStdString(),
             R"({"is_enabled":true,"watched_directory_path":"/tmp/çıktı klasörü","debounce_ms":250})");
-  SlicerWatcherService reader;
+  SlicerWatcherService reader(clock_);
   EXPECT_EQ(reader.loadConfig(), config);
   EXPECT_EQ(reader.config(), config);
 }
@@ -60,7 +62,7 @@ TEST_F(SlicerWatcherConfigTest, FileContentsDecideTheConfiguration) {
       {"[1,2]", {}},
   };
   for (const Case& c : cases) {
-    SlicerWatcherService service;
+    SlicerWatcherService service(clock_);
     service.saveConfig({true, QStringLiteral("/previous"), 77});
     writeConfigFile(c.json);
     EXPECT_EQ(service.loadConfig(), c.expected) << c.json;
@@ -68,7 +70,7 @@ TEST_F(SlicerWatcherConfigTest, FileContentsDecideTheConfiguration) {
 }
 
 TEST_F(SlicerWatcherConfigTest, MissingFileKeepsTheCurrentConfiguration) {
-  SlicerWatcherService service;
+  SlicerWatcherService service(clock_);
   service.saveConfig({true, QStringLiteral("/kept"), 300});
   ASSERT_TRUE(QFile::remove(SlicerWatcherService::configFilePath()));
   EXPECT_EQ(service.loadConfig(), (SlicerWatcherConfig{true, QStringLiteral("/kept"), 300}));
@@ -83,8 +85,9 @@ TEST_F(SlicerWatcherConfigTest, WithoutAppDataTheFileStaysInOneUserFolder) {
   const QString first = SlicerWatcherService::configFilePath();
   EXPECT_EQ(first, SlicerWatcherService::configFilePath());
   EXPECT_EQ(first, configHome.path() + u"/Plivan/plivan_slicer_watch.json"_s);
-  SlicerWatcherService().saveConfig({true, QStringLiteral("/x"), 400});
-  EXPECT_EQ(SlicerWatcherService().loadConfig(), (SlicerWatcherConfig{true, QStringLiteral("/x"), 400}));
+  SlicerWatcherService(clock_).saveConfig({true, QStringLiteral("/x"), 400});
+  EXPECT_EQ(SlicerWatcherService(clock_).loadConfig(),
+            (SlicerWatcherConfig{true, QStringLiteral("/x"), 400}));
 
   qputenv("XDG_CONFIG_HOME", savedHome);
   if (savedHome.isNull()) qunsetenv("XDG_CONFIG_HOME");

@@ -1,21 +1,25 @@
 #include "core/slicer_watch/slicer_watcher_service.h"
+#include "support/test_clock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 namespace plivan {
 namespace {
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 // A service watching a fresh temp folder with a short debounce; every published file is kept.
+// Its polls and delays run on a test clock: the tests move time on instead of waiting for it.
 class SlicerWatcherServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,28 +47,42 @@ class SlicerWatcherServiceTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::Append));
     ASSERT_EQ(file.write(bytes), bytes.size());
   }
-  // Writes a file in small steps, letting the event loop run in between like a slow slicer.
-  static void writeInSteps(const QString& filePath, int steps, int gapMs) {
+  // Lets `span` pass in small steps; the folder's change notifications are handled in between.
+  void run(std::chrono::milliseconds span) {
+    runUntil([] { return false; }, span);
+  }
+  template <typename Condition>
+  bool runUntil(Condition condition, std::chrono::milliseconds limit) {
+    return clock_.advanceUntil(
+        [&] {
+          QCoreApplication::processEvents();
+          return condition();
+        },
+        limit);
+  }
+  // Writes a file in small steps, time passing in between like with a slow slicer.
+  void writeInSteps(const QString& filePath, int steps, std::chrono::milliseconds gap) {
     for (int i = 0; i < steps; ++i) {
       append(filePath, QByteArray(1000, 'G'));
-      QTest::qWait(gapMs);
+      run(gap);
     }
   }
 
   QTemporaryDir appData_;
   QTemporaryDir folder_;
   QByteArray savedAppData_;
-  SlicerWatcherService service_;
+  test::TestClock clock_;
+  SlicerWatcherService service_{clock_};
   std::vector<SlicerDetectedFile> offered_;
 };
 
 TEST_F(SlicerWatcherServiceTest, FileWrittenInStepsIsOfferedOnceWhenComplete) {
   start(400);
-  writeInSteps(path(u"benchy.gcode"_s), 12, 100);
+  writeInSteps(path(u"benchy.gcode"_s), 12, 100ms);
   EXPECT_TRUE(offered_.empty()) << "offered while still being written";
 
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !offered_.empty(); }, 6000));
-  QTest::qWait(3500);  // one more poll must not offer it again
+  ASSERT_TRUE(runUntil([this] { return !offered_.empty(); }, 6000ms));
+  run(3500ms);  // one more poll must not offer it again
   ASSERT_EQ(offered_.size(), 1u);
   EXPECT_EQ(offered_[0].filePath, path(u"benchy.gcode"_s));
   EXPECT_EQ(offered_[0].fileName, QStringLiteral("benchy.gcode"));
@@ -77,14 +95,14 @@ TEST_F(SlicerWatcherServiceTest, FileWrittenInStepsIsOfferedOnceWhenComplete) {
 
 TEST_F(SlicerWatcherServiceTest, PartialNamesAndModelsAreIgnoredUntilRenamed) {
   start(100);
-  writeInSteps(path(u"plate.gcode.part"_s), 3, 50);
+  writeInSteps(path(u"plate.gcode.part"_s), 3, 50ms);
   append(path(u"model.stl"_s), QByteArray(5000, 'S'));
-  QTest::qWait(1500);
+  run(1500ms);
   EXPECT_TRUE(offered_.empty());
 
   ASSERT_TRUE(QFile::rename(path(u"plate.gcode.part"_s), path(u"plate.gcode"_s)));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !offered_.empty(); }, 5000));
-  QTest::qWait(500);
+  ASSERT_TRUE(runUntil([this] { return !offered_.empty(); }, 5000ms));
+  run(500ms);
   ASSERT_EQ(offered_.size(), 1u);
   EXPECT_EQ(offered_[0].fileName, QStringLiteral("plate.gcode"));
 }
@@ -93,7 +111,7 @@ TEST_F(SlicerWatcherServiceTest, ExistingFilesAreOfferedOnlyWhenTheyChange) {
   append(path(u"old.gcode"_s), QByteArray(2000, 'O'));
   append(path(u"same.gcode"_s), QByteArray(2000, 'O'));
   start(50);
-  QTest::qWait(3500);  // a whole poll passes
+  run(3500ms);  // a whole poll passes
   EXPECT_TRUE(offered_.empty());
 
   // Saved again with the very same size and time: nothing new.
@@ -109,8 +127,8 @@ TEST_F(SlicerWatcherServiceTest, ExistingFilesAreOfferedOnlyWhenTheyChange) {
   ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
   old.close();
 
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !offered_.empty(); }, 5000));
-  QTest::qWait(3200);
+  ASSERT_TRUE(runUntil([this] { return !offered_.empty(); }, 5000ms));
+  run(3200ms);
   ASSERT_EQ(offered_.size(), 1u);
   EXPECT_EQ(offered_[0].fileName, QStringLiteral("old.gcode"));
 }
@@ -122,7 +140,7 @@ TEST_F(SlicerWatcherServiceTest, FileAboveTheLimitIsTurnedAwayWithAWarning) {
   ASSERT_TRUE(big.resize(SlicerWatcherService::kSizeLimitBytes + 1));  // sparse: quick
   big.close();
 
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !offered_.empty(); }, 5000));
+  ASSERT_TRUE(runUntil([this] { return !offered_.empty(); }, 5000ms));
   const QString message = QStringLiteral("Dosya çok büyük (>150 MB), atlandı: huge.gcode");
   EXPECT_EQ(offered_[0].warningMessage, message);
   EXPECT_TRUE(offered_[0].isError);
@@ -134,7 +152,7 @@ TEST_F(SlicerWatcherServiceTest, FileAboveTheLimitIsTurnedAwayWithAWarning) {
   ASSERT_TRUE(edge.open(QIODevice::WriteOnly));
   ASSERT_TRUE(edge.resize(SlicerWatcherService::kSizeLimitBytes));
   edge.close();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return offered_.size() == 2; }, 5000));
+  ASSERT_TRUE(runUntil([this] { return offered_.size() == 2; }, 5000ms));
   EXPECT_EQ(offered_[1].fileName, QStringLiteral("edge.gcode"));
   EXPECT_FALSE(offered_[1].hasWarning());
 }
@@ -150,7 +168,7 @@ TEST_F(SlicerWatcherServiceTest, MissingOrVanishedFolderIsReported) {
   EXPECT_EQ(service_.lastError(), std::nullopt);
   ASSERT_TRUE(QDir(missing).removeRecursively());
   ASSERT_TRUE(
-      QTest::qWaitFor([this] { return service_.status() == SlicerWatcherStatus::directoryNotFound; }, 4000));
+      runUntil([this] { return service_.status() == SlicerWatcherStatus::directoryNotFound; }, 4000ms));
   EXPECT_EQ(service_.lastError(), QStringLiteral("İzlenen klasör silindi veya erişilemez hale geldi."));
 
   service_.stopWatching();
@@ -159,12 +177,12 @@ TEST_F(SlicerWatcherServiceTest, MissingOrVanishedFolderIsReported) {
 
 TEST_F(SlicerWatcherServiceTest, InitializeStartsOnlyAnEnabledConfiguration) {
   service_.saveConfig({false, folder_.path(), 100});
-  SlicerWatcherService off;
+  SlicerWatcherService off(clock_);
   off.initialize();
   EXPECT_EQ(off.status(), SlicerWatcherStatus::idle);
 
   service_.saveConfig({true, folder_.path(), 100});
-  SlicerWatcherService on;
+  SlicerWatcherService on(clock_);
   on.initialize();
   EXPECT_EQ(on.status(), SlicerWatcherStatus::watching);
   EXPECT_EQ(on.watchedDirectory(), folder_.path());
@@ -174,7 +192,7 @@ TEST_F(SlicerWatcherServiceTest, StoppedServiceOffersNothing) {
   start(50);
   append(path(u"late.gcode"_s), QByteArray(100, 'L'));
   service_.stopWatching();
-  QTest::qWait(600);
+  run(600ms);
   EXPECT_TRUE(offered_.empty());
 }
 

@@ -1,5 +1,6 @@
 #include "core/stock/stock_service.h"
 
+#include "base/time/system_clock.h"
 #include "data/database/app_database.h"
 #include "data/repositories/stock_movement_repository.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 class StockServiceTest : public ::testing::Test {
  protected:
-  void SetUp() override { db_ = AppDatabase::openAt(dir_.filePath(QStringLiteral("stok.db"))); }
+  void SetUp() override { db_ = AppDatabase::openAt(dir_.filePath(QStringLiteral("stok.db")), clock_); }
 
   SpoolWithStock spool(double grams, double threshold = 100.0, std::optional<QString> name = {}) {
     return service().createSpool({.materialId = QStringLiteral("mat1"),
@@ -22,15 +23,16 @@ class StockServiceTest : public ::testing::Test {
                                   .initialWeightGrams = grams,
                                   .lowStockThresholdGrams = threshold});
   }
-  StockService service() { return StockService(*db_); }
+  StockService service() { return StockService(*db_, clock_); }
   std::vector<StockMovementEntity> movements(const QString& spoolId) {
-    return StockMovementRepository(*db_).getAllForSpool(spoolId);
+    return StockMovementRepository(*db_, clock_).getAllForSpool(spoolId);
   }
   double remaining(const QString& spoolId) {
-    return StockMovementRepository(*db_).getRemainingGrams(spoolId);
+    return StockMovementRepository(*db_, clock_).getRemainingGrams(spoolId);
   }
 
   QTemporaryDir dir_;
+  SystemClock clock_;
   std::unique_ptr<SqliteDatabase> db_;
 };
 

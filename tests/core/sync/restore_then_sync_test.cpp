@@ -83,7 +83,8 @@ class RestoreThenSyncTest : public ::testing::Test {
   void SetUp() override { runTask(SecureKeyStorage().deleteKey(SyncClientService::kMasterKeyName)); }
 
   SyncClientService device(SqliteDatabase& db, const char* id) {
-    auto service = SyncClientService::forTesting(db, QString::fromUtf8(id), server.baseUrl(), &network);
+    auto service =
+        SyncClientService::forTesting(db, clock_, QString::fromUtf8(id), server.baseUrl(), &network);
     service.setTimeLimitsForTesting(std::chrono::milliseconds(3000), std::chrono::milliseconds(3000));
     return service;
   }
@@ -92,12 +93,12 @@ class RestoreThenSyncTest : public ::testing::Test {
   // the user is never that quick, the test could be.
   void waitPastLastRun(SqliteDatabase& db) {
     const long long lastRun = SyncMetadata(db).readNumber(SyncMetadata::kLastSyncTime);
-    while (QDateTime::currentMSecsSinceEpoch() <= lastRun) {
+    while (clock_.epochMilliseconds() <= lastRun) {
     }
   }
   // A and B in one vault, both holding the fixture's workshop.
   void syncedWorkshop() {
-    JsonBackupService(*dbA).importBackup(workshopBackup());
+    JsonBackupService(*dbA, clock_).importBackup(workshopBackup());
     const auto credentials = runTask(a.createNewVault());
     ASSERT_EQ(run(a).pushedCount, kWorkshopRows);
     runTask(b.connectWithKey(credentials.masterKeyText));
@@ -105,6 +106,7 @@ class RestoreThenSyncTest : public ::testing::Test {
     ASSERT_EQ(syncedRows(*dbB), syncedRows(*dbA));
   }
 
+  SystemClock clock_;
   test::SyncTestServer server;
   QNetworkAccessManager network;
   QTemporaryDir dir;
@@ -118,19 +120,19 @@ class RestoreThenSyncTest : public ::testing::Test {
 // newer values they replace; the tombstone in the backup stays a tombstone on both.
 TEST_F(RestoreThenSyncTest, RestoredValuesReachTheOtherDevice) {
   syncedWorkshop();
-  const std::string older = JsonBackupService(*dbA).exportBackup();
+  const std::string older = JsonBackupService(*dbA, clock_).exportBackup();
 
   waitPastLastRun(*dbA);
-  PrinterRepository printers(*dbA);
+  PrinterRepository printers(*dbA, clock_);
   for (PrinterEntity printer : printers.getAll()) {
     printer.name += q(" (yeni)");
     printers.insert(printer);
   }
-  CustomerRepository customers(*dbA);
+  CustomerRepository customers(*dbA, clock_);
   CustomerEntity customer = *customers.getById(customerId);
   customer.name = q("Ayşe Kaya");
   customers.update(customer);
-  AppSettingsRepository settings(*dbA);
+  AppSettingsRepository settings(*dbA, clock_);
   AppSettingsEntity workshop = settings.getSettings();
   workshop.profileName = q("Yeni Atölye");
   settings.saveSettings(workshop);
@@ -139,7 +141,7 @@ TEST_F(RestoreThenSyncTest, RestoredValuesReachTheOtherDevice) {
   ASSERT_EQ(textOf(*dbB, "customers", "name", customerId), q("Ayşe Kaya"));
 
   waitPastLastRun(*dbA);
-  JsonBackupService(*dbA).importBackup(older);
+  JsonBackupService(*dbA, clock_).importBackup(older);
   EXPECT_EQ(run(a).pushedCount, kWorkshopRows);
   EXPECT_EQ(run(b), SyncResult::done(0, kWorkshopRows));
 
@@ -171,7 +173,7 @@ TEST_F(RestoreThenSyncTest, AFileWithoutSyncKeysIsPushedWhole) {
   ASSERT_EQ(file.dump().find("guncelleme_zamani"), std::string::npos);
 
   waitPastLastRun(*dbA);
-  JsonBackupService(*dbA).importBackup(file.dump(2));
+  JsonBackupService(*dbA, clock_).importBackup(file.dump(2));
   EXPECT_EQ(run(a).pushedCount, kWorkshopRows);
   EXPECT_EQ(run(b), SyncResult::done(0, kWorkshopRows));
   EXPECT_EQ(syncedRows(*dbB), syncedRows(*dbA));

@@ -57,7 +57,8 @@ class SyncClientTest : public ::testing::Test {
   void SetUp() override { test::runTask(SecureKeyStorage().deleteKey(SyncClientService::kMasterKeyName)); }
 
   SyncClientService device(SqliteDatabase& db, const char* id) {
-    auto service = SyncClientService::forTesting(db, QString::fromUtf8(id), server.baseUrl(), &network);
+    auto service =
+        SyncClientService::forTesting(db, clock_, QString::fromUtf8(id), server.baseUrl(), &network);
     service.setTimeLimitsForTesting(std::chrono::milliseconds(1500), std::chrono::milliseconds(1500));
     return service;
   }
@@ -77,6 +78,7 @@ class SyncClientTest : public ::testing::Test {
   }
   static SyncResult errorResult(const char* message) { return SyncResult::error(QString::fromUtf8(message)); }
 
+  SystemClock clock_;
   SyncTestServer server;
   QNetworkAccessManager network;
   QTemporaryDir dir;
@@ -148,7 +150,7 @@ TEST_F(SyncClientTest, RequestsHaveTheirWireForm) {
   EXPECT_EQ(page.headers.value("authorization"), "Bearer " + credentials.authToken.toUtf8());
   EXPECT_EQ(page.headers.value("x-kasa-id"), credentials.vaultId.toUtf8());
 
-  putPrinter(*dbA, {QStringLiteral("p_1"), QStringLiteral("Ender"), QDateTime::currentMSecsSinceEpoch() + 5});
+  putPrinter(*dbA, {QStringLiteral("p_1"), QStringLiteral("Ender"), clock_.epochMilliseconds() + 5});
   EXPECT_EQ(run(a).pushedCount, 1);
   const auto* push = &server.requests()[3];
   EXPECT_EQ(push->method, "PUT");
@@ -175,7 +177,7 @@ TEST_F(SyncClientTest, TwoDevicesConverge) {
   EXPECT_EQ(table(*dbA), table(*dbB));
 
   // Edits on both sides, a tombstone, a tie at the same millisecond, and a stale record.
-  const long long now = QDateTime::currentMSecsSinceEpoch() + 1000;
+  const long long now = clock_.epochMilliseconds() + 1000;
   putPrinter(*dbA, {QStringLiteral("p_1"), QStringLiteral("A yeni"), now});
   putPrinter(*dbB, {QStringLiteral("p_2"), QStringLiteral("A iki"), now + 1, QString(), 1});
   putPrinter(*dbA, {QStringLiteral("p_3"), QStringLiteral("A'nın üçü"), now + 2});
@@ -307,8 +309,7 @@ TEST_F(SyncClientTest, FailuresBecomeResults) {
   test::runTask(a.createNewVault());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    putPrinter(
-        *dbA, {QStringLiteral("p_1"), QStringLiteral("Ender"), QDateTime::currentMSecsSinceEpoch() + 100000});
+    putPrinter(*dbA, {QStringLiteral("p_1"), QStringLiteral("Ender"), clock_.epochMilliseconds() + 100000});
     SyncMetadata(*dbA).write(SyncMetadata::kLastSyncTime, QStringLiteral("0"));
     server.failRequest(QString::fromUtf8(c.path), c.failure);
     EXPECT_EQ(run(a), c.expected);
@@ -356,7 +357,7 @@ TEST_F(SyncClientTest, AServiceThatCannotBeReachedIsOffline) {
   ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
   const QString address = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
   closed.close();
-  auto service = SyncClientService::forTesting(*dbA, QStringLiteral("device_1"), address, &network);
+  auto service = SyncClientService::forTesting(*dbA, clock_, QStringLiteral("device_1"), address, &network);
   test::runTask(service.createNewVault());
   EXPECT_EQ(run(service), SyncResult::offlineResult());
   EXPECT_TRUE(run(service).offline);
@@ -451,15 +452,16 @@ TEST(SyncServerAddressTest, OnlyTheServiceEndpointsOverHttps) {
   };
   QTemporaryDir dir;
   auto db = test::openDatabase(dir, QStringLiteral("a.db"));
+  const SystemClock clock;
   for (const auto& [address, allowed] : cases) {
     SCOPED_TRACE(u8(address));
     EXPECT_EQ(SyncClientService::isAllowedServerUrl(address), allowed);
     if (allowed) {
-      EXPECT_NO_THROW(SyncClientService(*db, QStringLiteral("d"), {}, address));
+      EXPECT_NO_THROW(SyncClientService(*db, clock, QStringLiteral("d"), {}, address));
       continue;
     }
     try {
-      SyncClientService(*db, QStringLiteral("d"), {}, address);
+      SyncClientService(*db, clock, QStringLiteral("d"), {}, address);
       ADD_FAILURE() << "accepted";
     } catch (const ArgumentError& e) {
       EXPECT_EQ(e.message(), QStringLiteral("İzin verilmeyen sunucu adresi: ") + address +
@@ -467,9 +469,9 @@ TEST(SyncServerAddressTest, OnlyTheServiceEndpointsOverHttps) {
                                      .arg(primary, fallback));
     }
   }
-  EXPECT_EQ(SyncClientService(*db, QStringLiteral("d")).baseUrl(),
+  EXPECT_EQ(SyncClientService(*db, clock, QStringLiteral("d")).baseUrl(),
             QString::fromUtf8(build::kPrimaryEndpoint));
-  EXPECT_EQ(SyncClientService(*db, QStringLiteral("d"), {},
+  EXPECT_EQ(SyncClientService(*db, clock, QStringLiteral("d"), {},
                               QStringLiteral("https://") + primary + QStringLiteral("//"))
                 .baseUrl(),
             QStringLiteral("https://") + primary);

@@ -73,6 +73,7 @@ class SyncCommandTest : public ::testing::Test {
   static QStringList keyFile(const QString& file) { return {QStringLiteral("--key-file"), file}; }
 
   QTemporaryDir dir;
+  SystemClock clock_;
 };
 
 TEST_F(SyncCommandTest, StatusOfADeviceWithoutAKey) {
@@ -165,7 +166,7 @@ TEST_F(SyncCommandTest, AKeyFileKeepsTheKeyFromOneCommandToTheNext) {
 
   // Connecting replaces the file and starts the vault from scratch.
   {
-    auto db = AppDatabase::openAt(databasePath());
+    auto db = AppDatabase::openAt(databasePath(), clock_);
     SyncMetadata(*db).write(SyncMetadata::kServerCursor, QStringLiteral("55"));
     SyncMetadata(*db).write(SyncMetadata::kLastSyncTime, QStringLiteral("77"));
   }

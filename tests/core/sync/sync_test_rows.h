@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/time/system_clock.h"
 #include "data/database/app_database.h"
 #include "data/database/row.h"
 #include "data/database/sqlite_database.h"
@@ -14,7 +15,8 @@ namespace plivan::test {
 
 // A fresh database file at the current schema in `dir`.
 inline std::unique_ptr<SqliteDatabase> openDatabase(const QTemporaryDir& dir, const QString& name) {
-  return AppDatabase::openAt(dir.filePath(name));
+  const SystemClock clock;
+  return AppDatabase::openAt(dir.filePath(name), clock);
 }
 
 struct PrinterRow {

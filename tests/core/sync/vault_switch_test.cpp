@@ -75,12 +75,13 @@ class TwoDevicesTest : public ::testing::Test {
 
   void dropKey() { runTask(store.deleteKey(SyncClientService::kMasterKeyName)); }
   SyncClientService device(SqliteDatabase& db, const char* id) {
-    auto service = SyncClientService::forTesting(db, QString::fromUtf8(id), syncServer.baseUrl(), &network);
+    auto service =
+        SyncClientService::forTesting(db, clock_, QString::fromUtf8(id), syncServer.baseUrl(), &network);
     service.setTimeLimitsForTesting(std::chrono::milliseconds(3000), std::chrono::milliseconds(3000));
     return service;
   }
   std::unique_ptr<AccountManager> manager() {
-    return std::make_unique<AccountManager>(AccountClientService(accountServer.baseUrl(), &network),
+    return std::make_unique<AccountManager>(clock_, AccountClientService(accountServer.baseUrl(), &network),
                                             q("https://fallback.invalid"));
   }
   SyncResult run(SyncClientService& service) { return runTask(service.sync()); }
@@ -107,6 +108,7 @@ class TwoDevicesTest : public ::testing::Test {
     runTask(resetting.sifreSifirlamaTamamla(source, newPassword));
   }
 
+  SystemClock clock_;
   SecureKeyStorage store;
   QNetworkAccessManager network;
   test::SyncTestServer syncServer;
@@ -124,7 +126,7 @@ class VaultSwitchTest : public TwoDevicesTest, public ::testing::WithParamInterf
 // works) through a login or a password reset. Its cursor and last-run time belong to the old
 // vault: kept, the vault's earlier changes would never be pulled and B's older rows never pushed.
 TEST_P(VaultSwitchTest, OneRunAfterTheSwitchBringsBothDevicesTheUnion) {
-  const long long base = QDateTime::currentMSecsSinceEpoch();
+  const long long base = clock_.epochMilliseconds();
   // A opens the account's vault with its rows first, so they sit below B's cursor on the service.
   auto deviceA = manager();
   runTask(deviceA->registerAccount(email, password));
@@ -205,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, VaultSwitchTest,
 TEST_F(TwoDevicesTest, TheSameVaultKeepsItsProgress) {
   auto account = manager();
   runTask(account->registerAccount(email, password));
-  putPrinter(*dbA, {q("a_1"), q("A bir"), QDateTime::currentMSecsSinceEpoch() - 5});
+  putPrinter(*dbA, {q("a_1"), q("A bir"), clock_.epochMilliseconds() - 5});
   ASSERT_EQ(run(a), SyncResult::done(1, 0));
   const auto progress = [&] {
     SyncMetadata metadata(*dbA);

@@ -3,6 +3,7 @@
 #include "core/platform/secure_key_storage.h"
 #include "core/update/update_service.h"
 #include "support/run_task.h"
+#include "support/test_clock.h"
 
 #include <QDateTime>
 
@@ -43,7 +44,8 @@ class UpdateServiceTest : public test::UpdateServerFixture {
   std::optional<QString> stored(const QString& key) { return runTask(store.readKey(key)); }
 
   SecureKeyStorage store;
-  UpdateService service{makeSecureUpdateKeyStore()};
+  test::TestClock clock_;
+  UpdateService service{clock_, makeSecureUpdateKeyStore()};
 };
 
 TEST_F(UpdateServiceTest, VerifiedManifestDecidesTheOutcome) {
@@ -78,7 +80,7 @@ TEST_F(UpdateServiceTest, VerifiedManifestDecidesTheOutcome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     serveSigned(*primary, c.body);
-    UpdateService fresh(makeSecureUpdateKeyStore());
+    UpdateService fresh(clock_, makeSecureUpdateKeyStore());
     const auto update = runTask(fresh.checkForUpdate(true));
     EXPECT_EQ(fresh.checkStatus(), c.status);
     EXPECT_EQ(fresh.statusMessage(), c.message);
@@ -141,7 +143,7 @@ TEST_F(UpdateServiceTest, PlatformDecidesWhatIsOfferedAndHow) {
     system = c.platform;
     applyEnvironment();
     serveSigned(*primary, release(c.packages));
-    UpdateService fresh(makeSecureUpdateKeyStore());
+    UpdateService fresh(clock_, makeSecureUpdateKeyStore());
     const auto update = runTask(fresh.checkForUpdate(true));
     ASSERT_TRUE(update.has_value()) << fresh.statusMessage().toStdString();
     EXPECT_EQ(fresh.statusMessage().toStdString(), "Yeni sürüm v2.0.0 hazır");
@@ -227,7 +229,7 @@ TEST_F(UpdateServiceTest, BuildWithoutAUsableKeyNeverAsksTheServer) {
         server->route(QStringLiteral("/indir/surum.json"), {200, manifest(kod, packageUrl()), {}, true});
         server->route(QStringLiteral("/indir/surum.json.sig"), {200, forgedSignature().toLatin1(), {}, true});
       }
-      UpdateService fresh(makeSecureUpdateKeyStore());
+      UpdateService fresh(clock_, makeSecureUpdateKeyStore());
       EXPECT_FALSE(runTask(fresh.checkForUpdate(true)).has_value()) << kod;
       EXPECT_EQ(fresh.checkStatus(), UpdateCheckStatus::error);
       EXPECT_EQ(fresh.statusMessage().toStdString(), kNoKey.toStdString());
@@ -320,7 +322,7 @@ TEST_F(UpdateServiceTest, AutomaticCheckSkipRules) {
     QString value;
     bool checks;
   };
-  const auto now = QDateTime::currentDateTime();
+  const auto now = clock_.currentDateTime();
   const Case cases[] = {
       {"nothing stored", {}, {}, true},
       {"auto-check off", kAutoCheck, QStringLiteral("0"), false},
@@ -339,7 +341,7 @@ TEST_F(UpdateServiceTest, AutomaticCheckSkipRules) {
     SetUp();  // fresh servers and a clean store per case
     serveSigned(*primary, manifest(5, packageUrl()));
     if (!c.key.isEmpty()) runTask(store.writeKey(c.key, c.value));
-    UpdateService fresh(makeSecureUpdateKeyStore());
+    UpdateService fresh(clock_, makeSecureUpdateKeyStore());
     runTask(fresh.checkForUpdate(false));
     EXPECT_EQ(primary->totalHits() > 0, c.checks);
     EXPECT_EQ(fresh.checkStatus(), c.checks ? UpdateCheckStatus::upToDate : UpdateCheckStatus::idle);

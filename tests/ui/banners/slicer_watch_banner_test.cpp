@@ -3,7 +3,9 @@
 #include "banner_test_tools.h"
 #include "core/file_import/shared_file_service.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
+#include "support/test_clock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -11,6 +13,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace plivan {
 namespace {
@@ -44,13 +48,19 @@ class SlicerWatchBannerTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(size));
     file.close();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return banner_->isVisible(); }, 8000));
+    ASSERT_TRUE(clock_.advanceUntil(
+        [this] {
+          QCoreApplication::processEvents();
+          return banner_->isVisible();
+        },
+        std::chrono::milliseconds(8000)));
   }
 
   QTemporaryDir appData_;
   QTemporaryDir folder_;
   QByteArray savedAppData_;
-  SlicerWatcherService watcher_;
+  test::TestClock clock_;
+  SlicerWatcherService watcher_{clock_};
   QWidget window_;
   SlicerWatchBanner* banner_ = nullptr;
 };

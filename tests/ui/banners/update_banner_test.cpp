@@ -7,6 +7,7 @@
 #include "core/update/update_manager.h"
 #include "core/update/update_service.h"
 #include "support/run_task.h"
+#include "support/test_clock.h"
 #include "ui/widgets/bottom_message.h"
 #include "ui/widgets/plivan_switch.h"
 #include "update_test_fixture.h"
@@ -55,7 +56,8 @@ class UpdateBannerTest : public test::UpdateServerFixture {
   }
 
   SecureKeyStorage store_;
-  UpdateService service_{makeSecureUpdateKeyStore()};
+  test::TestClock clock_;
+  UpdateService service_{clock_, makeSecureUpdateKeyStore()};
   UpdateManager manager_;
   QWidget window_;
 };

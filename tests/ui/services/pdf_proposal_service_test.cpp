@@ -177,8 +177,9 @@ OrderWithItems fullOrder() {
   order.order.totalPrice = 550;
   order.order.paidAmount = 200;
   order.order.notes = u"Kargo alıcı ödemeli."_s;
-  order.items.push_back(OrderItemEntity::make(u"i1"_s, u"o"_s, u"Konsol sağ"_s, 4, 100));
-  order.items.push_back(OrderItemEntity::make(u"i2"_s, u"o"_s, u"Vida seti"_s, 3, 50));
+  order.items.push_back(
+      OrderItemEntity::make(order.order.orderDate, u"i1"_s, u"o"_s, u"Konsol sağ"_s, 4, 100));
+  order.items.push_back(OrderItemEntity::make(order.order.orderDate, u"i2"_s, u"o"_s, u"Vida seti"_s, 3, 50));
   CustomerEntity customer;
   customer.name = u"Ayşe Kaya"_s;
   customer.phone = u"0532 000 00 00"_s;

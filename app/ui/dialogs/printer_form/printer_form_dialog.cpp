@@ -1,8 +1,8 @@
 #include "ui/dialogs/printer_form/printer_form_dialog.h"
 
+#include "base/time/clock.h"
 #include "core/catalog/printer_catalog_service.h"
 #include "core/money/money_utils.h"
-#include "data/database/local_date_time.h"
 #include "ui/theme/app_theme.h"
 #include "ui/ui_logging.h"
 #include "ui/widgets/bottom_message.h"
@@ -114,15 +114,11 @@ QWidget* pair(PlivanTextField* left, PlivanTextField* right) {
 }  // namespace
 
 PrinterFormDialog::PrinterFormDialog(std::optional<PrinterEntity> printer, SaveAction saveAction,
-                                     QWidget* parent)
-    : PrinterFormDialog(std::move(printer), std::move(saveAction), PrinterCatalogService::instance(),
-                        parent) {}
-
-PrinterFormDialog::PrinterFormDialog(std::optional<PrinterEntity> printer, SaveAction saveAction,
-                                     PrinterCatalogService& catalog, QWidget* parent)
+                                     PrinterCatalogService& catalog, const Clock& clock, QWidget* parent)
     : PlivanDialog(printer ? QStringLiteral("Yazıcıyı Düzenle") : QStringLiteral("Yeni Yazıcı Ekle"),
                    QStringLiteral("yazici"), parent),
       catalog_(catalog),
+      clock_(clock),
       saveAction_(std::move(saveAction)),
       editing_(std::move(printer)),
       mode_(editing_ ? Mode::custom : Mode::catalog) {
@@ -476,8 +472,9 @@ std::optional<PrinterEntity> PrinterFormDialog::buildPrinter() const {
     if (field->text().isEmpty()) return std::nullopt;
     return MoneyUtils::parseDouble(field->text());
   };
+  const long long micros = clock_.epochMicroseconds();
   PrinterEntity printer;
-  printer.id = editing_ ? editing_->id : currentEpochMicrosecondsText();
+  printer.id = editing_ ? editing_->id : QString::number(micros);
   printer.name = name;
   printer.brandModel = brand_->text().trimmed();
   printer.powerWatts = MoneyUtils::parseDouble(power_->text(), 200);
@@ -488,7 +485,7 @@ std::optional<PrinterEntity> PrinterFormDialog::buildPrinter() const {
   printer.annualMaintenanceCost = optionalNumber(maintenance_);
   printer.annualWorkingHours = optionalNumber(workingHours_);
   printer.notes = notes;
-  printer.createdAt = LocalDateTime::now();
+  printer.createdAt = LocalDateTime::fromEpochMicroseconds(micros);
   printer.updatedAt = printer.createdAt;
   return printer;
 }

@@ -22,6 +22,7 @@ namespace plivan {
 class PlivanButton;
 class PlivanCard;
 class PlivanTextField;
+class Clock;
 class PrinterCatalogService;
 
 // Creates or edits a printer profile: pick a model from the shipped catalog or type everything by
@@ -33,10 +34,10 @@ class PrinterFormDialog : public PlivanDialog {
   enum class Mode { catalog, custom };
   using SaveAction = std::function<QCoro::Task<void>(PrinterEntity)>;
 
-  // Without a printer the dialog adds one; with one it edits it.
+  // Without a printer the dialog adds one; with one it edits it. The printer it builds is dated
+  // by `clock`.
   PrinterFormDialog(std::optional<PrinterEntity> printer, SaveAction saveAction,
-                    PrinterCatalogService& catalog, QWidget* parent = nullptr);
-  PrinterFormDialog(std::optional<PrinterEntity> printer, SaveAction saveAction, QWidget* parent = nullptr);
+                    PrinterCatalogService& catalog, const Clock& clock, QWidget* parent = nullptr);
 
   Mode mode() const { return mode_; }
   void setMode(Mode mode);
@@ -94,6 +95,7 @@ class PrinterFormDialog : public PlivanDialog {
   void setPowerNote(const QString& note);
 
   PrinterCatalogService& catalog_;
+  const Clock& clock_;
   SaveAction saveAction_;
   std::optional<PrinterEntity> editing_;
   Mode mode_;

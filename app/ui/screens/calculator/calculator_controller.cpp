@@ -1,6 +1,7 @@
 #include "ui/screens/calculator/calculator_controller.h"
 
 #include "base/errors.h"
+#include "base/time/local_date_time.h"
 #include "core/calculation/calculation_engine.h"
 #include "core/calculation/calculation_snapshots.h"
 #include "core/calculation/print_job_converter.h"
@@ -10,7 +11,6 @@
 #include "core/money/money_utils.h"
 #include "core/stock/stock_service.h"
 #include "data/database/database_seeder.h"
-#include "data/database/local_date_time.h"
 #include "data/repositories/app_settings_repository.h"
 #include "data/repositories/hardware_preset_repository.h"
 #include "data/repositories/material_repository.h"
@@ -68,8 +68,11 @@ double jsonNumber(const nlohmann::ordered_json& object, const char* key, double 
 
 }  // namespace
 
-CalculatorController::CalculatorController(SqliteDatabase& database, QObject* parent)
-    : QObject(parent), database_(database), printers_(DatabaseSeeder::examplePrinters(LocalDateTime::now())) {
+CalculatorController::CalculatorController(SqliteDatabase& database, const Clock& clock, QObject* parent)
+    : QObject(parent),
+      database_(database),
+      clock_(clock),
+      printers_(DatabaseSeeder::examplePrinters(clock.now())) {
   texts_[index(Field::jobName)] = QStringLiteral("Yeni 3D Baskı İşi");
   texts_[index(Field::printTime)] = QStringLiteral("10");
   texts_[index(Field::manualLaborHours)] = QStringLiteral("0,5");
@@ -157,10 +160,10 @@ QString CalculatorController::materialPriceText(const MaterialEntity& material) 
 
 void CalculatorController::reloadFromDatabase() {
   try {
-    settings_ = AppSettingsRepository(database_).getSettings();
-    std::vector<PrinterEntity> printers = PrinterRepository(database_).getAll();
-    materials_ = MaterialRepository(database_).getAll();
-    hardwarePresets_ = HardwarePresetRepository(database_).getAll();
+    settings_ = AppSettingsRepository(database_, clock_).getSettings();
+    std::vector<PrinterEntity> printers = PrinterRepository(database_, clock_).getAll();
+    materials_ = MaterialRepository(database_, clock_).getAll();
+    hardwarePresets_ = HardwarePresetRepository(database_, clock_).getAll();
     if (!printers.empty()) {
       printers_ = std::move(printers);
       if (selectedPrinter() == nullptr) selectedPrinterId_ = printers_.front().id;
@@ -201,7 +204,7 @@ void CalculatorController::loadSpools(FilamentRowModel& row) {
   }
   std::vector<SpoolWithStock> spools;
   try {
-    spools = StockService(database_).getActiveSpoolsForMaterial(row.material->id);
+    spools = StockService(database_, clock_).getActiveSpoolsForMaterial(row.material->id);
   } catch (const std::exception& error) {
     qCWarning(plivanUi) << "Makaralar yüklenemedi:" << errorMessage(error);
     return;
@@ -548,7 +551,7 @@ bool CalculatorController::saveJob() {
   try {
     if (!grams.empty()) {
       QStringList warnings;
-      for (const StockWarning& warning : StockService(database_).checkStockSufficiency(grams)) {
+      for (const StockWarning& warning : StockService(database_, clock_).checkStockSufficiency(grams)) {
         warnings << warning.message;
       }
       if (!warnings.isEmpty() && !(confirmStock_ && confirmStock_(warnings))) return false;
@@ -564,7 +567,7 @@ bool CalculatorController::saveJob() {
     const PrintJobEntity job = storedJob();
     stored = true;
     if (!grams.empty()) {
-      StockService(database_).recordPrintJobUsage(job.jobName, job.id, grams);
+      StockService(database_, clock_).recordPrintJobUsage(job.jobName, job.id, grams);
       for (FilamentRowModel& row : filamentRows_) loadSpools(row);
       emit filamentRowsChanged();
     }
@@ -594,21 +597,23 @@ PrintJobEntity CalculatorController::storedJob() {
                              vatEnabled_,
                              marketplaceEnabled_};
   const QString jobName = text(Field::jobName).trimmed();
-  PrintJobEntity job = PrintJobConverter::fromCalculation({
-      .jobName = jobName.isEmpty() ? QStringLiteral("3D Baskı İşi") : jobName,
-      .customerName = text(Field::customer).trimmed(),
-      .printerName = printer ? printer->name : QStringLiteral("Varsayılan Yazıcı"),
-      .inputMap = CalculationSnapshots::inputSnapshot(fields),
-      .result = *lastResult_,
-      .failureRate = MoneyUtils::parseDouble(text(Field::failureRate)) / 100,
-      .manualLaborHours = MoneyUtils::parseDouble(text(Field::manualLaborHours)),
-      .printTimeHours = MoneyUtils::parseDouble(text(Field::printTime)),
-      .totalFilamentGrams = MoneyUtils::parseDouble(lastInput_->totalFilamentWeightGrams()),
-      .printerId = printer ? std::optional<QString>(printer->id) : std::nullopt,
-      .sourceFileName = importSource_ ? std::optional<QString>(importSource_->fileName) : std::nullopt,
-      .sourceType = importSource_ ? std::optional<QString>(importSource_->sourceType) : std::nullopt,
-  });
-  PrintJobRepository(database_).insert(job);
+  PrintJobEntity job = PrintJobConverter::fromCalculation(
+      {
+          .jobName = jobName.isEmpty() ? QStringLiteral("3D Baskı İşi") : jobName,
+          .customerName = text(Field::customer).trimmed(),
+          .printerName = printer ? printer->name : QStringLiteral("Varsayılan Yazıcı"),
+          .inputMap = CalculationSnapshots::inputSnapshot(fields),
+          .result = *lastResult_,
+          .failureRate = MoneyUtils::parseDouble(text(Field::failureRate)) / 100,
+          .manualLaborHours = MoneyUtils::parseDouble(text(Field::manualLaborHours)),
+          .printTimeHours = MoneyUtils::parseDouble(text(Field::printTime)),
+          .totalFilamentGrams = MoneyUtils::parseDouble(lastInput_->totalFilamentWeightGrams()),
+          .printerId = printer ? std::optional<QString>(printer->id) : std::nullopt,
+          .sourceFileName = importSource_ ? std::optional<QString>(importSource_->fileName) : std::nullopt,
+          .sourceType = importSource_ ? std::optional<QString>(importSource_->sourceType) : std::nullopt,
+      },
+      clock_);
+  PrintJobRepository(database_, clock_).insert(job);
   return job;
 }
 
@@ -621,17 +626,19 @@ std::optional<PrintJobEntity> CalculatorController::proposalRecord() const {
   inputMap["jobName"] = jobName.toStdString();
   inputMap["customerName"] = text(Field::customer).trimmed().toStdString();
   inputMap["printerName"] = printerName.toStdString();
-  return PrintJobConverter::fromCalculation({
-      .jobName = jobName.isEmpty() ? QStringLiteral("3D Baskı Teklifi") : jobName,
-      .customerName = text(Field::customer).trimmed(),
-      .printerName = printerName,
-      .inputMap = inputMap,
-      .result = *lastResult_,
-      .failureRate = MoneyUtils::parseDouble(text(Field::failureRate)) / 100,
-      .manualLaborHours = MoneyUtils::parseDouble(text(Field::manualLaborHours)),
-      .printTimeHours = MoneyUtils::parseDouble(text(Field::printTime)),
-      .totalFilamentGrams = MoneyUtils::parseDouble(lastInput_->totalFilamentWeightGrams()),
-  });
+  return PrintJobConverter::fromCalculation(
+      {
+          .jobName = jobName.isEmpty() ? QStringLiteral("3D Baskı Teklifi") : jobName,
+          .customerName = text(Field::customer).trimmed(),
+          .printerName = printerName,
+          .inputMap = inputMap,
+          .result = *lastResult_,
+          .failureRate = MoneyUtils::parseDouble(text(Field::failureRate)) / 100,
+          .manualLaborHours = MoneyUtils::parseDouble(text(Field::manualLaborHours)),
+          .printTimeHours = MoneyUtils::parseDouble(text(Field::printTime)),
+          .totalFilamentGrams = MoneyUtils::parseDouble(lastInput_->totalFilamentWeightGrams()),
+      },
+      clock_);
 }
 
 void CalculatorController::setImporting(bool importing) {

@@ -25,6 +25,7 @@
 
 namespace plivan {
 
+class Clock;
 class SharedFileService;
 class SqliteDatabase;
 
@@ -62,7 +63,7 @@ class CalculatorController : public QObject {
   Q_OBJECT
 
  public:
-  explicit CalculatorController(SqliteDatabase& database, QObject* parent = nullptr);
+  CalculatorController(SqliteDatabase& database, const Clock& clock, QObject* parent = nullptr);
   ~CalculatorController() override;
 
   // Calculates with the start values, loads the profiles and listens for shared files.
@@ -172,6 +173,7 @@ class CalculatorController : public QObject {
   void notify(CalculatorMessageKind kind, const QString& text);
 
   SqliteDatabase& database_;
+  const Clock& clock_;
   std::array<QString, static_cast<int>(CalculatorField::count)> texts_;
   bool markupMode_ = true;
   bool vatEnabled_ = false;

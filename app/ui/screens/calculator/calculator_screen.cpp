@@ -71,10 +71,12 @@ void clearColumn(QVBoxLayout* layout) {
 }  // namespace
 
 CalculatorScreen::CalculatorScreen(QWidget* parent)
-    : CalculatorScreen(AppDatabase::instance().database(), SharedFileService::instance(), parent) {}
+    : CalculatorScreen(AppDatabase::instance().database(), AppDatabase::instance().clock(),
+                       SharedFileService::instance(), parent) {}
 
-CalculatorScreen::CalculatorScreen(SqliteDatabase& database, SharedFileService& sharedFiles, QWidget* parent)
-    : QWidget(parent), controller_(new CalculatorController(database, this)) {
+CalculatorScreen::CalculatorScreen(SqliteDatabase& database, const Clock& clock,
+                                   SharedFileService& sharedFiles, QWidget* parent)
+    : QWidget(parent), controller_(new CalculatorController(database, clock, this)) {
   setObjectName(QStringLiteral("calculatorScreen"));
   setAcceptDrops(true);
   chooser_ = [this] {

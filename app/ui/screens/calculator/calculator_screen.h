@@ -20,6 +20,7 @@ namespace plivan {
 
 class BreakdownCard;
 class CalculatorController;
+class Clock;
 class CostsCard;
 class DropOverlay;
 class ErrorCard;
@@ -42,7 +43,8 @@ class CalculatorScreen : public QWidget {
  public:
   // Over the program's database and shared-file stream.
   explicit CalculatorScreen(QWidget* parent = nullptr);
-  CalculatorScreen(SqliteDatabase& database, SharedFileService& sharedFiles, QWidget* parent = nullptr);
+  CalculatorScreen(SqliteDatabase& database, const Clock& clock, SharedFileService& sharedFiles,
+                   QWidget* parent = nullptr);
   ~CalculatorScreen() override;
 
   CalculatorController& controller() const { return *controller_; }

@@ -98,7 +98,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-ScreenshotTour::ScreenshotTour(QString directory) : directory_(std::move(directory)) {}
+ScreenshotTour::ScreenshotTour(QString directory, const Clock& clock)
+    : directory_(std::move(directory)), clock_(clock) {}
 
 QString ScreenshotTour::slugFor(int index) {
   static const char* const slugs[] = {"hesapla", "profiller", "gecmis", "siparisler", "hesap", "ayarlar"};
@@ -222,7 +223,7 @@ void ScreenshotTour::banners(PlivanApp& window) {
   // A real watch on a sample folder, so the banner shows what the service reports.
   const QString folder = samplePath(QStringLiteral("dilimleyici"));
   QDir().mkpath(folder);
-  SlicerWatcherService watcher;
+  SlicerWatcherService watcher(clock_);
   if (!watcher.startWatching(folder)) return;
   writeFile(QDir(folder).filePath(QStringLiteral("anahtarlik_0.2mm_PLA_2h14m.gcode")),
             QByteArray(kSampleGcode));

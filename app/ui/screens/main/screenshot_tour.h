@@ -11,6 +11,7 @@ class QWidget;
 namespace plivan {
 
 class CalculatorScreen;
+class Clock;
 class PlivanApp;
 
 // Renders the program, offscreen, into PNG files named by what they show: every destination at
@@ -20,7 +21,8 @@ class PlivanApp;
 // the explanation and stock dialogs, both banners and page 1 of a job proposal.
 class ScreenshotTour {
  public:
-  explicit ScreenshotTour(QString directory);
+  // The sample folder watch runs on `clock`.
+  ScreenshotTour(QString directory, const Clock& clock);
 
   // Writes the pictures; returns the file names written. Throws StateError when the folder
   // cannot be made or a picture cannot be written.
@@ -40,6 +42,7 @@ class ScreenshotTour {
   QString samplePath(const QString& name) const;
 
   QString directory_;
+  const Clock& clock_;
   QStringList written_;
 };
 

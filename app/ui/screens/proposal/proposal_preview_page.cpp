@@ -1,5 +1,6 @@
 #include "ui/screens/proposal/proposal_preview_page.h"
 
+#include "data/database/app_database.h"
 #include "data/repositories/app_settings_repository.h"
 #include "ui/services/pdf_proposal_service.h"
 #include "ui/theme/app_theme.h"
@@ -68,7 +69,10 @@ ProposalPreviewPage* openGuarded(QWidget* context, const std::function<ProposalP
 ProposalPreviewPage* openProposalPreview(QWidget* context, const PrintJobEntity& job,
                                          std::optional<AppSettingsEntity> settings) {
   return openGuarded(context, [&] {
-    const AppSettingsEntity used = settings ? *settings : AppSettingsRepository().getSettings();
+    const AppSettingsEntity used =
+        settings ? *settings
+                 : AppSettingsRepository(AppDatabase::instance().database(), AppDatabase::instance().clock())
+                       .getSettings();
     return new ProposalPreviewPage(
         job.jobName, PdfProposalService::jobFileName(job),
         [job, used] { return PdfProposalService().generateProposalPdf(job, used); },

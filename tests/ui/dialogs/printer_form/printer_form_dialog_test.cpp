@@ -2,6 +2,7 @@
 
 #include "core/catalog/printer_catalog_service.h"
 #include "support/run_task.h"
+#include "support/test_clock.h"
 #include "ui/widgets/plivan_button.h"
 #include "ui/widgets/plivan_card.h"
 #include "ui/widgets/plivan_text_field.h"
@@ -62,7 +63,7 @@ class PrinterFormDialogTest : public ::testing::Test {
           saved_.push_back(std::move(saved));
           co_return;
         },
-        service);
+        service, clock_);
     dialog->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isCatalogLoading(); }, 10000));
     return dialog;
@@ -91,6 +92,7 @@ class PrinterFormDialogTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  test::TestClock clock_;
   std::vector<std::unique_ptr<PrinterCatalogService>> services_;
   std::vector<PrinterEntity> saved_;
 };

@@ -45,14 +45,14 @@ TEST_F(CalculatorControllerTest, LoadingTakesSettingsPrintersAndTheFirstMaterial
   settings.commissionRate = 0.215;
   settings.fixedFee = 7.5;
   settings.commissionBase = QStringLiteral("vatIncluded");
-  AppSettingsRepository(*database_).saveSettings(settings);
+  AppSettingsRepository(*database_, clock_).saveSettings(settings);
   PrinterEntity printer;
   printer.id = QStringLiteral("p1");
   printer.name = QStringLiteral("Atölye Yazıcısı");
   printer.powerWatts = 120;
   printer.purchasePrice = 10000;
   printer.lifespanHours = 2000;
-  PrinterRepository(*database_).insert(printer);
+  PrinterRepository(*database_, clock_).insert(printer);
   addMaterial(QStringLiteral("m-old"), QStringLiteral("Eski"), QStringLiteral("Mavi"), 500, 1000, 10);
   addMaterial(QStringLiteral("m-new"), QStringLiteral("Yeni"), QStringLiteral("Yeşil"), 700, 750, 0);
 
@@ -139,7 +139,7 @@ TEST_F(CalculatorControllerTest, RowsAreAddedAndRemovedWithTheirStartValues) {
   c.removeHardwareRow(0);
   EXPECT_TRUE(c.hardwareRows().empty());
 
-  HardwarePresetRepository(*database_).insert(preset);
+  HardwarePresetRepository(*database_, clock_).insert(preset);
   c.reloadFromDatabase();
   c.addHardwareRow();
   EXPECT_EQ(c.hardwareRows()[0].name, u"Mıknatıs 6x2"_s);
@@ -303,7 +303,7 @@ TEST_F(CalculatorControllerTest, SavingWithoutSpoolsFreezesTheJob) {
   EXPECT_EQ(messages_[0].first, Kind::success);
   EXPECT_EQ(messages_[0].second, u"Baskı işi ve hesap dondurulmuş olarak kaydedildi."_s);
 
-  const auto jobs = PrintJobRepository(*database_).getAll();
+  const auto jobs = PrintJobRepository(*database_, clock_).getAll();
   ASSERT_EQ(jobs.size(), 1u);
   const PrintJobEntity& job = jobs[0];
   EXPECT_EQ(job.jobName, u"Dişli Kutusu"_s);
@@ -323,7 +323,7 @@ TEST_F(CalculatorControllerTest, SavingWithoutSpoolsFreezesTheJob) {
       R"("failureRate":"10","isMarkup":true,"targetProfit":"50","isVat":false,"isMarketplace":false})");
   EXPECT_EQ(PrintJobConverter::resultSnapshot(job).value(u"grossPrice"_s),
             QString::fromStdString(c.lastResult()->grossPrice.toFixed(2)));
-  EXPECT_TRUE(StockMovementRepository(*database_).getAllForJob(job.id).empty());
+  EXPECT_TRUE(StockMovementRepository(*database_, clock_).getAllForJob(job.id).empty());
 }
 
 TEST_F(CalculatorControllerTest, SavingTwoRowsOnOneSpoolDeductsTheirSumOnce) {
@@ -342,9 +342,9 @@ TEST_F(CalculatorControllerTest, SavingTwoRowsOnOneSpoolDeductsTheirSumOnce) {
   ASSERT_TRUE(c.saveJob());
   EXPECT_TRUE(asked.isEmpty());  // plenty left: no dialog
   EXPECT_EQ(messages_.back().second, u"Baskı işi kaydedildi ve stoktan düşüldü."_s);
-  const auto jobs = PrintJobRepository(*database_).getAll();
+  const auto jobs = PrintJobRepository(*database_, clock_).getAll();
   ASSERT_EQ(jobs.size(), 1u);
-  const auto movements = StockMovementRepository(*database_).getAllForJob(jobs[0].id);
+  const auto movements = StockMovementRepository(*database_, clock_).getAllForJob(jobs[0].id);
   ASSERT_EQ(movements.size(), 1u);
   EXPECT_DOUBLE_EQ(movements[0].grams, -20.0);
   EXPECT_EQ(movements[0].notes.value_or(QString()), u"Baskı işi: Yeni 3D Baskı İşi (20.0 g)"_s);
@@ -368,9 +368,9 @@ TEST_F(CalculatorControllerTest, TheStockQuestionDecidesWhetherAShortSaveHappens
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0], u"Filament #"_s + spool.spool.shortId() +
                             u" (Filament) için yetersiz stok! Gereken: 120.0 g, Kalan: 80.0 g."_s);
-    EXPECT_EQ(PrintJobRepository(*database_).getAll().size(), confirm ? 1u : 0u);
+    EXPECT_EQ(PrintJobRepository(*database_, clock_).getAll().size(), confirm ? 1u : 0u);
   }
-  EXPECT_DOUBLE_EQ(StockMovementRepository(*database_).getRemainingGrams(spool.spool.id), -40.0);
+  EXPECT_DOUBLE_EQ(StockMovementRepository(*database_, clock_).getRemainingGrams(spool.spool.id), -40.0);
 }
 
 TEST_F(CalculatorControllerTest, TheProposalRecordIsBuiltButNotStored) {
@@ -383,7 +383,7 @@ TEST_F(CalculatorControllerTest, TheProposalRecordIsBuiltButNotStored) {
   EXPECT_EQ(record->inputSnapshotJson.toStdString(),
             R"({"jobName":"","customerName":"","printerName":"Bambu Lab P1S"})");
   EXPECT_DOUBLE_EQ(record->sellingPriceGross, c.lastResult()->grossPrice.toDouble());
-  EXPECT_TRUE(PrintJobRepository(*database_).getAll().empty());
+  EXPECT_TRUE(PrintJobRepository(*database_, clock_).getAll().empty());
 }
 
 }  // namespace

@@ -13,12 +13,12 @@
 namespace plivan::test {
 
 CalculatorFixture::CalculatorFixture()
-    : database_(AppDatabase::openAt(dir_.filePath(QStringLiteral("plivan.db")))),
+    : database_(AppDatabase::openAt(dir_.filePath(QStringLiteral("plivan.db")), clock_)),
       sharedFiles_(MessageChannel::unanswered(QStringLiteral("test/shared_file"))) {}
 
 CalculatorController& CalculatorFixture::controller() {
   if (!controller_) {
-    controller_ = std::make_unique<CalculatorController>(*database_);
+    controller_ = std::make_unique<CalculatorController>(*database_, clock_);
     QObject::connect(
         controller_.get(), &CalculatorController::messageRequested,
         [this](CalculatorMessageKind kind, const QString& text) { messages_.emplace_back(kind, text); });
@@ -36,13 +36,13 @@ MaterialEntity CalculatorFixture::addMaterial(const QString& id, const QString& 
   material.spoolPrice = price;
   material.spoolWeightGrams = spoolWeight;
   material.createdAt = material.updatedAt = LocalDateTime(2024, 1, 1, 12, 59 - ageMinutes);
-  MaterialRepository(*database_).insert(material);
+  MaterialRepository(*database_, clock_).insert(material);
   return material;
 }
 
 SpoolWithStock CalculatorFixture::addSpool(const QString& materialId, double grams,
                                            std::optional<double> price) {
-  return StockService(*database_)
+  return StockService(*database_, clock_)
       .createSpool({.materialId = materialId, .purchasePrice = price, .initialWeightGrams = grams});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/time/system_clock.h"
 #include "core/file_import/shared_file_service.h"
 #include "core/stock/spool_with_stock.h"
 #include "data/database/sqlite_database.h"
@@ -24,8 +25,8 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace plivan::test {
 
-// A real database file in a private folder, a private shared-file stream, and every bottom
-// message the calculator asked for.
+// A real database file in a private folder, the computer's clock, a private shared-file stream,
+// and every bottom message the calculator asked for.
 class CalculatorFixture : public ::testing::Test {
  protected:
   CalculatorFixture();
@@ -43,6 +44,7 @@ class CalculatorFixture : public ::testing::Test {
   QString grossPriceText();
 
   QTemporaryDir dir_;
+  SystemClock clock_;
   std::unique_ptr<SqliteDatabase> database_;
   SharedFileService sharedFiles_;
   std::unique_ptr<CalculatorController> controller_;

@@ -53,7 +53,7 @@ class CalculatorLayoutTest : public ::testing::Test {
     ASSERT_TRUE(folder_.isValid());
     qputenv("PLIVAN_DB_PATH", folder_.filePath(u"plivan.db"_s).toUtf8());
     AppDatabase::resetForTesting();
-    DatabaseSeeder::seedIfEmpty();
+    DatabaseSeeder::seedIfEmpty(AppDatabase::instance().database(), AppDatabase::instance().clock());
   }
   void TearDown() override { AppDatabase::resetForTesting(); }
 

@@ -56,7 +56,7 @@ class CalculatorScreenTest : public test::CalculatorFixture {
  protected:
   CalculatorScreen& screen(int width = 1280, int height = 900) {
     if (!screen_) {
-      screen_ = std::make_unique<CalculatorScreen>(*database_, sharedFiles_);
+      screen_ = std::make_unique<CalculatorScreen>(*database_, clock_, sharedFiles_);
       screen_->resize(width, height);
       screen_->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
@@ -374,7 +374,7 @@ TEST_F(CalculatorScreenTest, TheStockDialogCanStopASave) {
   ASSERT_EQ(lines.size(), 1);
   EXPECT_TRUE(lines[0].startsWith(u"• Filament #"_s));
   EXPECT_TRUE(lines[0].endsWith(u"için yetersiz stok! Gereken: 120.0 g, Kalan: 80.0 g."_s));
-  EXPECT_TRUE(PrintJobRepository(*database_).getAll().empty());
+  EXPECT_TRUE(PrintJobRepository(*database_, clock_).getAll().empty());
 }
 
 // A save or a quote must never carry a price the form no longer shows.
@@ -401,10 +401,10 @@ TEST_F(CalculatorScreenTest, AnInputErrorStopsSaveAndProposalUntilTheFormCalcula
   EXPECT_EQ(s.proposalButton()->labelColor(), QColor(0x9A, 0xA5, 0xB1));
   EXPECT_EQ(proposals, 0);
   EXPECT_EQ(s.findChild<ProposalPreviewPage*>(), nullptr);
-  EXPECT_TRUE(PrintJobRepository(*database_).getAll().empty());
+  EXPECT_TRUE(PrintJobRepository(*database_, clock_).getAll().empty());
   EXPECT_FALSE(s.controller().saveJob());
   EXPECT_FALSE(s.controller().proposalRecord());
-  EXPECT_TRUE(PrintJobRepository(*database_).getAll().empty());
+  EXPECT_TRUE(PrintJobRepository(*database_, clock_).getAll().empty());
 
   // The narrow window's icon buttons follow the same rule.
   s.resize(700, 900);
@@ -419,7 +419,7 @@ TEST_F(CalculatorScreenTest, AnInputErrorStopsSaveAndProposalUntilTheFormCalcula
     EXPECT_EQ(bottomMessage(), error);
   }
   EXPECT_EQ(proposals, 0);
-  EXPECT_TRUE(PrintJobRepository(*database_).getAll().empty());
+  EXPECT_TRUE(PrintJobRepository(*database_, clock_).getAll().empty());
 
   s.resize(1280, 900);
   settle();
@@ -430,7 +430,7 @@ TEST_F(CalculatorScreenTest, AnInputErrorStopsSaveAndProposalUntilTheFormCalcula
   QTest::mouseClick(s.proposalButton(), Qt::LeftButton);
   EXPECT_EQ(proposals, 1);
   QTest::mouseClick(s.saveButton(), Qt::LeftButton);
-  const std::vector<PrintJobEntity> jobs = PrintJobRepository(*database_).getAll();
+  const std::vector<PrintJobEntity> jobs = PrintJobRepository(*database_, clock_).getAll();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_DOUBLE_EQ(jobs[0].totalFilamentGrams, 120);
   EXPECT_EQ(bottomMessage(), u"Baskı işi ve hesap dondurulmuş olarak kaydedildi."_s);
@@ -538,7 +538,7 @@ TEST_F(CalculatorScreenTest, TheProposalOpensThePreviewOfTheUnsavedJob) {
   auto* page = s.findChild<ProposalPreviewPage*>();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->windowTitle(), u"Teklif Önizleme: Dişli Kutusu"_s);
-  EXPECT_TRUE(PrintJobRepository(*database_).getAll().empty());
+  EXPECT_TRUE(PrintJobRepository(*database_, clock_).getAll().empty());
   page->close();
   delete page;
 

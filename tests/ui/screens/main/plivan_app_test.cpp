@@ -19,7 +19,7 @@ class PlivanAppTest : public ::testing::Test {
     ASSERT_TRUE(folder_.isValid());
     qputenv("PLIVAN_DB_PATH", folder_.filePath(QStringLiteral("plivan.db")).toUtf8());
     AppDatabase::resetForTesting();
-    DatabaseSeeder::seedIfEmpty();
+    DatabaseSeeder::seedIfEmpty(AppDatabase::instance().database(), AppDatabase::instance().clock());
   }
   void TearDown() override { AppDatabase::resetForTesting(); }
 

@@ -45,7 +45,8 @@ class ProposalPreviewTest : public ::testing::Test {
     AppDatabase::resetForTesting();
     AppSettingsEntity settings;
     settings.businessName = u"Kayıtlı Atölye"_s;
-    AppSettingsRepository().saveSettings(settings);
+    AppSettingsRepository(AppDatabase::instance().database(), AppDatabase::instance().clock())
+        .saveSettings(settings);
     context_.resize(1000, 700);
   }
   void TearDown() override {
@@ -108,7 +109,7 @@ TEST_F(ProposalPreviewTest, OrderPreviewIsTitledByTheOrderNumberAndPrintsOnePage
   OrderWithItems order;
   order.order.orderNumber = u"SIP-20260305-0007"_s;
   order.order.title = u"Raf"_s;
-  order.items.push_back(OrderItemEntity::make(u"i"_s, u"o"_s, u"Konsol"_s, 2, 10));
+  order.items.push_back(OrderItemEntity::make(LocalDateTime(2026, 3, 5), u"i"_s, u"o"_s, u"Konsol"_s, 2, 10));
   ProposalPreviewPage* page = openOrderProposalPreview(&context_, order);
   ASSERT_TRUE(waitReady(page));
   EXPECT_EQ(page->headerText(), u"Teklif Önizleme: SIP-20260305-0007"_s);

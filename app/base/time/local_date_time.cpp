@@ -1,11 +1,10 @@
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
 
 #include "base/errors.h"
 
 #include <QDateTime>
 #include <QTimeZone>
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -80,14 +79,19 @@ LocalDateTime::LocalDateTime(int year, int month, int day, int hour, int minute,
   microsecond_ = microsecond;
 }
 
-LocalDateTime LocalDateTime::now() {
-  using namespace std::chrono;
-  const auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-  const std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
+LocalDateTime LocalDateTime::fromEpochMicroseconds(long long micros) {
+  // Whole seconds rounded down, so an instant before the epoch keeps a fraction in 0..999999.
+  long long seconds = micros / 1000000;
+  long long fraction = micros % 1000000;
+  if (fraction < 0) {
+    fraction += 1000000;
+    --seconds;
+  }
+  const std::time_t whole = static_cast<std::time_t>(seconds);
   std::tm local{};
-  localtime_r(&seconds, &local);
+  localtime_r(&whole, &local);
   return LocalDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                       local.tm_sec, static_cast<int>(micros % 1000000));
+                       local.tm_sec, static_cast<int>(fraction));
 }
 
 std::optional<LocalDateTime> LocalDateTime::tryParse(QStringView text) {
@@ -155,16 +159,6 @@ QString LocalDateTime::toString() const {
                   minute_, second_, millis, rest);
   }
   return QString::fromLatin1(buffer);
-}
-
-long long currentEpochMilliseconds() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-QString currentEpochMicrosecondsText() {
-  using namespace std::chrono;
-  return QString::number(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace plivan

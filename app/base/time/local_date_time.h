@@ -19,7 +19,8 @@ class LocalDateTime {
   LocalDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                 int microsecond = 0);
 
-  static LocalDateTime now();
+  // The local wall-clock time of an instant given as microseconds since the Unix epoch.
+  static LocalDateTime fromEpochMicroseconds(long long micros);
   // ISO-8601: a date, optionally followed by "T" or a space and hh:mm[:ss[.fraction]], and an
   // optional zone ("Z" or ±hh[:mm]); a time with a zone is turned into local time.
   static std::optional<LocalDateTime> tryParse(QStringView text);
@@ -48,10 +49,5 @@ class LocalDateTime {
   int second_ = 0;
   int microsecond_ = 0;
 };
-
-// The current time as milliseconds since the Unix epoch: the change stamp of synced rows.
-long long currentEpochMilliseconds();
-// The current time as microseconds since the Unix epoch, as decimal text: ids of new rows.
-QString currentEpochMicrosecondsText();
 
 }  // namespace plivan

@@ -1,4 +1,5 @@
-#include "data/database/local_date_time.h"
+#include "base/time/local_date_time.h"
+#include "base/time/system_clock.h"
 
 #include "base/errors.h"
 
@@ -68,7 +69,7 @@ TEST(LocalDateTimeTest, StoredTextsSortLikeTimes) {
   const LocalDateTime b(2025, 3, 1, 10, 0, 0, 0);
   EXPECT_LT(a, b);
   EXPECT_LT(a.toString(), b.toString());
-  const LocalDateTime now = LocalDateTime::now();
+  const LocalDateTime now = SystemClock().now();
   EXPECT_EQ(LocalDateTime::parse(now.toString()), now);
 }
 
