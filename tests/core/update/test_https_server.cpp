@@ -91,3 +91,10 @@ void TestHttpsServer::trickle(QPointer<QTcpSocket> socket, QByteArray body, qsiz
 }
 
 }  // namespace plivan::test
+
+// Under a loaded machine a TLS connection that a test abandons (a stalled or timed-out transfer)
+// can still be mid-handshake when the process exits; OpenSSL's objects for it are then reported
+// from frames inside libcrypto/libssl only. Our own OpenSSL use is checked by base_crypto_tests.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libcrypto.so\nleak:libssl.so\n";
+}
