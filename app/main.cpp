@@ -2,6 +2,7 @@
 // program (`Plivan`) loads this library and calls plivan_app_run with the UTF-8 arguments.
 
 #include "base/errors.h"
+#include "core/run_task.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "core/update/update_service.h"
 #include "data/database/app_database.h"
@@ -37,21 +38,6 @@ std::optional<std::string> screenshotFolder(int argc, char** argv) {
   return std::nullopt;
 }
 
-QCoro::Task<void> settle(QCoro::Task<void> task, std::exception_ptr& error) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    error = std::current_exception();
-  }
-}
-
-// Runs a start-up step that is asynchronous to its end before the next step begins.
-void runToEnd(QCoro::Task<void>&& task) {
-  std::exception_ptr error;
-  QCoro::waitFor(settle(std::move(task), error));
-  if (error) std::rethrow_exception(error);
-}
-
 // Steps 2 to 5; each completes before the next begins. A picture run leaves the user's watched
 // folder alone.
 void prepareServices(bool watchFolder) {
@@ -60,7 +46,7 @@ void prepareServices(bool watchFolder) {
   }
   plivan::AppDatabase& database = plivan::AppDatabase::instance();
   plivan::DatabaseSeeder::seedIfEmpty(database.database(), database.clock());
-  runToEnd(plivan::UpdateService::instance().initialize());
+  plivan::runTask(plivan::UpdateService::instance().initialize());
   if (watchFolder) plivan::SlicerWatcherService::instance().initialize();
 }
 

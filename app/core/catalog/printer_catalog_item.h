@@ -10,7 +10,7 @@ namespace plivan {
 
 // Who stands behind a catalog printer's power figures.
 enum class PowerSource {
-  maker,            // "uretici": the maker's own document (a nameplate, a spec sheet)
+  maker,            // "uretici": the maker's own document (a nameplate, a data sheet)
   thirdParty,       // "ucuncu_taraf": community documentation, a reseller, an owner's write-up
   userMeasurement,  // "kullanici_olcumu": one user's reported measurement
   unverified,       // "dogrulanamadi", or a kind this program does not know

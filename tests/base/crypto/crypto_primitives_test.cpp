@@ -101,7 +101,7 @@ TEST(HkdfTest, Rfc5869Sha256Vectors) {
   }
 }
 
-// Test case 16 of the GCM specification (McGrew and Viega): AES-256, 96-bit IV, associated data.
+// Test case 16 of McGrew and Viega's GCM paper: AES-256, 96-bit IV, associated data.
 class AesGcmTest : public ::testing::Test {
  protected:
   const QByteArray key = hex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
