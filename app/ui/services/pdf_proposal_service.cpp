@@ -1,7 +1,6 @@
 #include "ui/services/pdf_proposal_service.h"
 
 #include "core/money/money_utils.h"
-#include "data/database/app_database.h"
 #include "data/repositories/app_settings_repository.h"
 #include "ui/services/proposal_canvas.h"
 
@@ -358,10 +357,9 @@ QByteArray PdfProposalService::generateOrderProposalPdf(const OrderWithItems& or
   });
 }
 
-QByteArray PdfProposalService::generateOrderProposalPdf(const OrderWithItems& order) const {
-  return generateOrderProposalPdf(
-      order, AppSettingsRepository(AppDatabase::instance().database(), AppDatabase::instance().clock())
-                 .getSettings());
+QByteArray PdfProposalService::generateOrderProposalPdf(const OrderWithItems& order,
+                                                        AppSettingsRepository stored) const {
+  return generateOrderProposalPdf(order, stored.getSettings());
 }
 
 QString PdfProposalService::jobFileName(const PrintJobEntity& job) {

@@ -1,5 +1,7 @@
 #include "core/catalog/printer_catalog_service.h"
 
+#include "base/time/system_clock.h"
+#include "core/app_services.h"
 #include "core/errors.h"
 
 #include <QFile>
@@ -280,6 +282,9 @@ TEST(PrinterCatalogServiceTest, FailedLoadLeavesItUnloaded) {
 }
 
 TEST(PrinterCatalogServiceTest, ShippedCatalogLoadsRealPrinters) {
+  // The program's catalog, as start-up builds it.
+  const SystemClock clock;
+  const AppServices services(clock);
   const PrinterCatalogData data = QCoro::waitFor(PrinterCatalogService::instance().load());
   EXPECT_GE(data.size(), 40u);
   for (const PrinterCatalogItem& printer : data) {
