@@ -1,7 +1,10 @@
 // The application's entry: the start-up sequence, then the window and the event loop. The host
-// program (`Plivan`) loads this library and calls plivan_app_run with the UTF-8 arguments.
+// program (`Plivan`) loads this library and calls plivan_app_run with the UTF-8 arguments. This
+// is where the program's objects are built, once, and handed down.
 
 #include "base/errors.h"
+#include "base/time/system_clock.h"
+#include "core/app_services.h"
 #include "core/run_task.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "core/update/update_service.h"
@@ -40,21 +43,19 @@ std::optional<std::string> screenshotFolder(int argc, char** argv) {
 
 // Steps 2 to 5; each completes before the next begins. A picture run leaves the user's watched
 // folder alone.
-void prepareServices(bool watchFolder) {
+void prepareServices(plivan::AppServices& services, bool watchFolder) {
   if (sqlite3_initialize() != SQLITE_OK) {
     throw plivan::StateError(QStringLiteral("SQLite başlatılamadı."));
   }
-  plivan::AppDatabase& database = plivan::AppDatabase::instance();
-  plivan::DatabaseSeeder::seedIfEmpty(database.database(), database.clock());
-  plivan::runTask(plivan::UpdateService::instance().initialize());
-  if (watchFolder) plivan::SlicerWatcherService::instance().initialize();
+  plivan::DatabaseSeeder::seedIfEmpty(services.database.database(), services.clock);
+  plivan::runTask(services.updates.initialize());
+  if (watchFolder) services.slicerWatcher.initialize();
 }
 
-int takeScreenshots(const QString& folder) {
-  plivan::PlivanApp window([] {});  // no network from a picture run
+int takeScreenshots(plivan::AppServices& services, const QString& folder) {
+  plivan::PlivanApp window(services, [] {});  // no network from a picture run
   try {
-    const QStringList written =
-        plivan::ScreenshotTour(folder, plivan::AppDatabase::instance().clock()).run(window);
+    const QStringList written = plivan::ScreenshotTour(folder, services).run(window);
     std::printf("%lld ekran görüntüsü yazıldı: %s\n", static_cast<long long>(written.size()),
                 folder.toUtf8().constData());
     return 0;
@@ -86,8 +87,10 @@ int run(int argc, char** argv, WindowCreated windowCreated) {
     qputenv("PLIVAN_ISOLATED_TEST", "1");
   }
   plivan::AppTheme::lightTheme(app);
+  const plivan::SystemClock clock;
+  plivan::AppServices services(clock);
   try {
-    prepareServices(!screenshots);
+    prepareServices(services, !screenshots);
   } catch (const std::exception& error) {
     qCCritical(plivanUi) << "start-up failed:" << error.what();
     if (screenshots) {
@@ -98,10 +101,10 @@ int run(int argc, char** argv, WindowCreated windowCreated) {
     }
     return 1;
   }
-  if (screenshots) return takeScreenshots(QString::fromStdString(*screenshots));
+  if (screenshots) return takeScreenshots(services, QString::fromStdString(*screenshots));
 
   // Step 6: the window with the main layout.
-  plivan::PlivanApp window;
+  plivan::PlivanApp window(services);
   window.show();
   if (windowCreated != nullptr) windowCreated(&window);
   return QApplication::exec();

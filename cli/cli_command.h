@@ -6,6 +6,10 @@
 #include <iosfwd>
 #include <vector>
 
+namespace plivan {
+struct AppServices;
+}  // namespace plivan
+
 namespace plivan::cli {
 
 enum ExitCode { kDone = 0, kUsageError = 1, kRejected = 2 };
@@ -16,12 +20,13 @@ struct CliStreams {
   std::ostream& err;
 };
 
-// One `plivan-cli NAME ...` command. Commands register themselves from their own file.
+// One `plivan-cli NAME ...` command. Commands register themselves from their own file; they run
+// over the objects the command line's start-up built.
 struct CliCommand {
   QString name;
   QString summary;  // one line for --help
   QString help;     // the whole text of `plivan-cli help NAME`
-  int (*run)(const QStringList& arguments, CliStreams& streams);
+  int (*run)(const QStringList& arguments, CliStreams& streams, AppServices& services);
 };
 
 class CliCommandRegistry {

@@ -1,5 +1,8 @@
 #include "cli_command.h"
 
+#include "base/time/system_clock.h"
+#include "core/app_services.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
@@ -62,6 +65,9 @@ int main(int argc, char* argv[]) {
     std::cerr << "Bilinmeyen komut: " << name.toStdString() << "\n(plivan-cli --help komutları listeler)\n";
     return plivan::cli::kUsageError;
   }
+  // The command line's start-up: the objects every command works over, built once.
+  const plivan::SystemClock clock;
+  plivan::AppServices services(clock);
   plivan::cli::CliStreams streams{std::cin, std::cout, std::cerr};
-  return command->run(arguments, streams);
+  return command->run(arguments, streams, services);
 }

@@ -3,6 +3,7 @@
 #include "base/time/system_clock.h"
 #include "core/file_import/message_channel.h"
 #include "core/file_import/shared_file_service.h"
+#include "core/sync/sync_update_notifier.h"
 #include "data/database/app_database.h"
 #include "ui/screens/calculator/calculator_controller.h"
 #include "ui/screens/calculator/calculator_screen.h"
@@ -52,7 +53,8 @@ struct Calculator {
   std::unique_ptr<SqliteDatabase> database =
       AppDatabase::openAt(dir.filePath(QStringLiteral("bench.db")), systemClock);
   SharedFileService sharedFiles{MessageChannel::unanswered(QStringLiteral("bench/shared_file"))};
-  CalculatorScreen screen{*database, systemClock, sharedFiles};
+  SyncUpdateNotifier syncNotifier;
+  CalculatorScreen screen{*database, systemClock, sharedFiles, syncNotifier};
 
   Calculator() {
     screen.resize(1280, 900);

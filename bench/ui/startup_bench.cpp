@@ -1,6 +1,8 @@
 // Start-up to the first frame, against a database that already holds 10 000 saved jobs: the
 // database open and seed check, the update service, building the window and drawing it once.
 
+#include "base/time/system_clock.h"
+#include "core/app_services.h"
 #include "core/run_task.h"
 #include "core/update/update_service.h"
 #include "data/database/app_database.h"
@@ -59,12 +61,10 @@ QApplication& application() {
 }
 
 void fillJobs(const QString& path) {
-  qputenv("PLIVAN_DB_PATH", path.toUtf8());
-  plivan::AppDatabase::resetForTesting();
-  plivan::SqliteDatabase& database = plivan::AppDatabase::instance().database();
-  const plivan::Clock& clock = plivan::AppDatabase::instance().clock();
-  plivan::PrintJobRepository jobs(database, clock);
-  plivan::SqliteTransaction transaction(database);
+  const plivan::SystemClock clock;
+  const std::unique_ptr<plivan::SqliteDatabase> database = plivan::AppDatabase::openAt(path, clock);
+  plivan::PrintJobRepository jobs(*database, clock);
+  plivan::SqliteTransaction transaction(*database);
   for (int i = 0; i < kJobs; ++i) {
     plivan::PrintJobEntity job;
     job.id = QString::number(1700000000000000LL + i);
@@ -79,26 +79,30 @@ void fillJobs(const QString& path) {
     jobs.insert(job);
   }
   transaction.commit();
-  plivan::AppDatabase::resetForTesting();
 }
 
+// What start-up does up to the first frame: build the program's objects, open and seed the
+// database, initialise the update service, build and draw the window.
 void BM_StartupToFirstFrame(benchmark::State& state) {
   QApplication& app = application();
   QTemporaryDir folder;
-  fillJobs(folder.filePath(QStringLiteral("plivan.db")));
+  const QString path = folder.filePath(QStringLiteral("plivan.db"));
+  fillJobs(path);
+  qputenv("PLIVAN_DB_PATH", path.toUtf8());
+  const plivan::SystemClock clock;
   for (auto _ : state) {
-    plivan::AppDatabase::resetForTesting();
     sqlite3_initialize();
     plivan::AppTheme::lightTheme(app);
-    plivan::DatabaseSeeder::seedIfEmpty(plivan::AppDatabase::instance().database(),
-                                        plivan::AppDatabase::instance().clock());
-    plivan::runTask(plivan::UpdateService::instance().initialize());
-    auto window = std::make_unique<plivan::PlivanApp>([] {});
+    auto services = std::make_unique<plivan::AppServices>(clock);
+    plivan::DatabaseSeeder::seedIfEmpty(services->database.database(), clock);
+    plivan::runTask(services->updates.initialize());
+    auto window = std::make_unique<plivan::PlivanApp>(*services, [] {});
     FirstPaint first(window.get());
     window->show();
     while (!first.painted()) QApplication::processEvents();
     state.PauseTiming();
     window.reset();
+    services.reset();
     QApplication::processEvents();
     state.ResumeTiming();
   }

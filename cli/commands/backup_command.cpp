@@ -2,6 +2,7 @@
 #include "cli_json.h"
 
 #include "base/errors.h"
+#include "core/app_services.h"
 #include "data/database/app_database.h"
 #include "data/services/json_backup_service.h"
 
@@ -45,10 +46,9 @@ std::optional<QString> readPasswordLine(std::istream& in) {
   return QString::fromStdString(line);
 }
 
-int runExport(const QString& outPath, const std::optional<QString>& password, CliStreams& streams) {
-  const std::string text =
-      JsonBackupService(AppDatabase::instance().database(), AppDatabase::instance().clock())
-          .exportBackup(password);
+int runExport(JsonBackupService& backup, const QString& outPath, const std::optional<QString>& password,
+              CliStreams& streams) {
+  const std::string text = backup.exportBackup(password);
   QSaveFile file(outPath);
   if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
       !file.commit()) {
@@ -59,18 +59,17 @@ int runExport(const QString& outPath, const std::optional<QString>& password, Cl
   return kDone;
 }
 
-int runImport(const QString& inPath, const std::optional<QString>& password, CliStreams& streams) {
+int runImport(JsonBackupService& backup, const QString& inPath, const std::optional<QString>& password,
+              CliStreams& streams) {
   QString error;
   const auto text = readInput(inPath, streams, error);
   if (!text) return reject(streams, error);
-  const ImportSummary summary =
-      JsonBackupService(AppDatabase::instance().database(), AppDatabase::instance().clock())
-          .importBackup(*text, password);
+  const ImportSummary summary = backup.importBackup(*text, password);
   streams.out << summary.toString().toStdString() << '\n';
   return kDone;
 }
 
-int runBackup(const QStringList& arguments, CliStreams& streams) {
+int runBackup(const QStringList& arguments, CliStreams& streams, AppServices& services) {
   const QString action = arguments.value(0);
   QStringList rest = arguments.mid(1);
   const bool passwordFromStdin = rest.removeAll(QStringLiteral("--password-stdin")) > 0;
@@ -84,8 +83,9 @@ int runBackup(const QStringList& arguments, CliStreams& streams) {
   }
   const std::optional<QString> password = passwordFromStdin ? readPasswordLine(streams.in) : std::nullopt;
   try {
-    return action == QLatin1String("export") ? runExport(path, password, streams)
-                                             : runImport(path, password, streams);
+    JsonBackupService backup(services.database.database(), services.clock);
+    return action == QLatin1String("export") ? runExport(backup, path, password, streams)
+                                             : runImport(backup, path, password, streams);
   } catch (const PlivanError& e) {
     return reject(streams, e.message());
   } catch (const std::exception& e) {

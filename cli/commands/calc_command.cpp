@@ -38,7 +38,7 @@ bir değerin kurulamaması, doğrulamanın ilk iletisi, geçersiz JSON ya da eks
 1 kullanım hatası.
 )";
 
-int runCalc(const QStringList& arguments, CliStreams& streams) {
+int runCalc(const QStringList& arguments, CliStreams& streams, AppServices& /*services*/) {
   if (arguments.size() > 1) {
     return usageError(streams, QStringLiteral("Kullanım: plivan-cli calc [DOSYA|-]"));
   }

@@ -2,6 +2,7 @@
 #include "cli_json.h"
 
 #include "base/errors.h"
+#include "core/app_services.h"
 #include "data/database/app_database.h"
 #include "data/database/database_schema.h"
 #include "data/database/database_seeder.h"
@@ -41,11 +42,11 @@ nlohmann::ordered_json describe(SqliteDatabase& database) {
   return json;
 }
 
-int runDb(const QStringList& arguments, CliStreams& streams) {
+int runDb(const QStringList& arguments, CliStreams& streams, AppServices& services) {
   if (!arguments.isEmpty()) return usageError(streams, QStringLiteral("Kullanım: plivan-cli db"));
   try {
-    SqliteDatabase& database = AppDatabase::instance().database();
-    DatabaseSeeder::seedIfEmpty(database, AppDatabase::instance().clock());
+    SqliteDatabase& database = services.database.database();
+    DatabaseSeeder::seedIfEmpty(database, services.clock);
     writeJson(streams, describe(database));
     return kDone;
   } catch (const PlivanError& e) {

@@ -2,9 +2,9 @@
 #include "report_arguments.h"
 
 #include "base/errors.h"
+#include "core/app_services.h"
 #include "core/order/csv_export_service.h"
 #include "core/order/order_report_service.h"
-#include "data/database/app_database.h"
 #include "data/repositories/print_job_repository.h"
 
 #include <QFileInfo>
@@ -34,9 +34,9 @@ konur.
 const QString kUsage =
     QStringLiteral("Kullanım: plivan-cli export jobs|orders|customers [--period …] --out DOSYA");
 
-QString csvFor(const QString& kind, const OrderReportService::Options& options) {
-  SqliteDatabase& database = AppDatabase::instance().database();
-  const Clock& clock = AppDatabase::instance().clock();
+QString csvFor(AppServices& services, const QString& kind, const OrderReportService::Options& options) {
+  SqliteDatabase& database = services.database.database();
+  const Clock& clock = services.clock;
   if (kind == QStringLiteral("jobs"))
     return CsvExportService::exportJobsToCsv(PrintJobRepository(database, clock).getAll());
   const OrderReportData report = OrderReportService(database, clock).generateReport(options);
@@ -44,7 +44,7 @@ QString csvFor(const QString& kind, const OrderReportService::Options& options) 
   return CsvExportService::exportCustomerFinancialSummaryToCsv(report.topCustomers);
 }
 
-int runExport(const QStringList& arguments, CliStreams& streams) {
+int runExport(const QStringList& arguments, CliStreams& streams, AppServices& services) {
   ReportArguments parsed = parseReportArguments(arguments);
   if (!parsed.error.isEmpty()) return usageError(streams, parsed.error);
   QString kind;
@@ -62,7 +62,7 @@ int runExport(const QStringList& arguments, CliStreams& streams) {
   }
   if (kind.isEmpty() || out.isEmpty()) return usageError(streams, kUsage);
   try {
-    const QByteArray bytes = csvFor(kind, parsed.options).toUtf8();
+    const QByteArray bytes = csvFor(services, kind, parsed.options).toUtf8();
     QSaveFile file(out);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
       return reject(streams, QStringLiteral("CSV aktarma hatası: ") + file.errorString());

@@ -46,7 +46,7 @@ nlohmann::ordered_json recordJson(const ImportedPrintData& r) {
   return json;
 }
 
-int runImport(const QStringList& arguments, CliStreams& streams) {
+int runImport(const QStringList& arguments, CliStreams& streams, AppServices& /*services*/) {
   if (arguments.size() != 1 || arguments.first().isEmpty()) {
     return usageError(streams, QStringLiteral("Kullanım: plivan-cli import DOSYA"));
   }

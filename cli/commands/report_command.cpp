@@ -3,8 +3,8 @@
 #include "report_arguments.h"
 
 #include "base/errors.h"
+#include "core/app_services.h"
 #include "core/order/order_report_service.h"
-#include "data/database/app_database.h"
 
 #include <nlohmann/json.hpp>
 
@@ -85,7 +85,7 @@ nlohmann::ordered_json reportJson(const OrderReportData& r) {
   return json;
 }
 
-int runReport(const QStringList& arguments, CliStreams& streams) {
+int runReport(const QStringList& arguments, CliStreams& streams, AppServices& services) {
   const ReportArguments parsed = parseReportArguments(arguments);
   if (!parsed.error.isEmpty()) return usageError(streams, parsed.error);
   if (!parsed.rest.isEmpty()) {
@@ -93,7 +93,7 @@ int runReport(const QStringList& arguments, CliStreams& streams) {
                                               "[--no-archived]"));
   }
   try {
-    OrderReportService service(AppDatabase::instance().database(), AppDatabase::instance().clock());
+    OrderReportService service(services.database.database(), services.clock);
     writeJson(streams, reportJson(service.generateReport(parsed.options)));
     return kDone;
   } catch (const PlivanError& e) {

@@ -2,8 +2,8 @@
 #include "cli_json.h"
 
 #include "base/errors.h"
+#include "core/app_services.h"
 #include "core/stock/stock_service.h"
-#include "data/database/app_database.h"
 #include "data/models/spool_status.h"
 
 #include <nlohmann/json.hpp>
@@ -23,7 +23,7 @@ lowStockThresholdGrams, remainingGrams, isLowStock.
 Çıkış kodları: 0 yazıldı; 2 reddedildi (ileti stderr'in son satırında); 1 kullanım hatası.
 )";
 
-int runSpools(const QStringList& arguments, CliStreams& streams) {
+int runSpools(const QStringList& arguments, CliStreams& streams, AppServices& services) {
   const bool archived = arguments == QStringList{QStringLiteral("--archived")};
   if (!arguments.isEmpty() && !archived) {
     return usageError(streams, QStringLiteral("Kullanım: plivan-cli spools [--archived]"));
@@ -31,8 +31,7 @@ int runSpools(const QStringList& arguments, CliStreams& streams) {
   try {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const SpoolWithStock& s :
-         StockService(AppDatabase::instance().database(), AppDatabase::instance().clock())
-             .getAllSpoolsWithStock(archived)) {
+         StockService(services.database.database(), services.clock).getAllSpoolsWithStock(archived)) {
       list.push_back({{"id", s.spool.id.toStdString()},
                       {"materialId", s.spool.materialId.toStdString()},
                       {"name", s.spool.name ? nlohmann::ordered_json(s.spool.name->toStdString()) : nullptr},

@@ -3,10 +3,10 @@
 #include "sync_command_key_file.h"
 
 #include "base/errors.h"
+#include "core/app_services.h"
 #include "core/run_task.h"
 #include "core/sync/sync_client_service.h"
 #include "core/sync/sync_metadata.h"
-#include "data/database/app_database.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -97,14 +97,10 @@ std::optional<Options> parse(const QStringList& arguments) {
   return options;
 }
 
-SqliteDatabase& database() {
-  return AppDatabase::instance().database();
-}
-
-SyncClientService makeService() {
-  const Clock& clock = AppDatabase::instance().clock();
+SyncClientService makeService(AppServices& services) {
   // A device ID per session, as the sync card makes one.
-  return SyncClientService(database(), clock, QStringLiteral("device_%1").arg(clock.epochMilliseconds()));
+  return SyncClientService(services.database.database(), services.clock,
+                           QStringLiteral("device_%1").arg(services.clock.epochMilliseconds()));
 }
 
 nlohmann::ordered_json vaultJson(const SyncCredentials& credentials, bool showKey) {
@@ -133,19 +129,19 @@ void requireDurableStore() {
 }
 
 // Keeps the key where the options say and starts the vault from scratch on this device.
-nlohmann::ordered_json adopt(const Options& options, SyncCredentials credentials) {
+nlohmann::ordered_json adopt(AppServices& services, const Options& options, SyncCredentials credentials) {
   if (options.keyFile) {
     options.keyFile->write(credentials.masterKeyText);
-    SyncMetadata(database()).restart(credentials.vaultId);
+    SyncMetadata(services.database.database()).restart(credentials.vaultId);
     return vaultJson(credentials, options.showKey);
   }
-  auto service = makeService();
+  auto service = makeService(services);
   return vaultJson(runTask(service.connectWithKey(credentials.masterKeyText)), options.showKey);
 }
 
-int status(CliStreams& streams, const Options& options) {
+int status(AppServices& services, CliStreams& streams, const Options& options) {
   const auto key = currentKey(options);
-  SyncMetadata metadata(database());
+  SyncMetadata metadata(services.database.database());
   nlohmann::ordered_json json;
   json["bagli"] = key.has_value();
   // The vault of the key in use; the stored ID only for a key that cannot be read.
@@ -165,31 +161,31 @@ int status(CliStreams& streams, const Options& options) {
   return kDone;
 }
 
-int create(CliStreams& streams, const Options& options) {
+int create(AppServices& services, CliStreams& streams, const Options& options) {
   if (!options.keyFile) requireDurableStore();
-  writeJson(streams, adopt(options, SyncCrypto::generateCredentials()));
+  writeJson(streams, adopt(services, options, SyncCrypto::generateCredentials()));
   return kDone;
 }
 
-int connect(CliStreams& streams, const Options& options) {
+int connect(AppServices& services, CliStreams& streams, const Options& options) {
   std::string line;
   std::getline(streams.in, line);
   const QString key = QString::fromStdString(line).trimmed();
   if (key.isEmpty()) return reject(streams, QStringLiteral("Standart girdide eşitleme anahtarı yok."));
   SyncCredentials credentials = SyncCrypto::deriveCredentials(key);  // a bad key stops here
   if (!options.keyFile) requireDurableStore();
-  writeJson(streams, adopt(options, std::move(credentials)));
+  writeJson(streams, adopt(services, options, std::move(credentials)));
   return kDone;
 }
 
-int run(CliStreams& streams, const Options& options) {
+int run(AppServices& services, CliStreams& streams, const Options& options) {
   const auto key = currentKey(options);
   if (!key) {
     streams.err << "Önce 'plivan-cli sync create' ya da 'plivan-cli sync connect --key-stdin' çalıştırın "
                    "(güvenli anahtar deposu olmayan sistemde --key-file DOSYA ile).\n";
     return reject(streams, QStringLiteral("eşitleme kurulu değil"));
   }
-  auto service = makeService();
+  auto service = makeService(services);
   const SyncResult result = runTask(service.syncWithKey(*key));
   writeJson(streams, result.toJson());
   if (result.success) return kDone;
@@ -201,19 +197,19 @@ int run(CliStreams& streams, const Options& options) {
   return reject(streams, message);
 }
 
-int disconnect(CliStreams& streams, const Options& options) {
+int disconnect(AppServices& services, CliStreams& streams, const Options& options) {
   if (options.keyFile) {
     options.keyFile->remove();
-    SyncMetadata(database()).restart();
+    SyncMetadata(services.database.database()).restart();
   } else {
-    auto service = makeService();
+    auto service = makeService(services);
     runTask(service.disconnect());
   }
   writeJson(streams, nlohmann::ordered_json{{"bagli", false}});
   return kDone;
 }
 
-int runSync(const QStringList& arguments, CliStreams& streams) {
+int runSync(const QStringList& arguments, CliStreams& streams, AppServices& services) {
   const auto options = parse(arguments);
   if (!options) {
     return usageError(streams, QStringLiteral("Kullanım: plivan-cli sync status|create [--show-key] | "
@@ -221,11 +217,11 @@ int runSync(const QStringList& arguments, CliStreams& streams) {
   }
   try {
     const QString& action = options->action;
-    if (action == QLatin1String("status")) return status(streams, *options);
-    if (action == QLatin1String("create")) return create(streams, *options);
-    if (action == QLatin1String("connect")) return connect(streams, *options);
-    if (action == QLatin1String("run")) return run(streams, *options);
-    return disconnect(streams, *options);
+    if (action == QLatin1String("status")) return status(services, streams, *options);
+    if (action == QLatin1String("create")) return create(services, streams, *options);
+    if (action == QLatin1String("connect")) return connect(services, streams, *options);
+    if (action == QLatin1String("run")) return run(services, streams, *options);
+    return disconnect(services, streams, *options);
   } catch (const std::exception& e) {
     return reject(streams, QString::fromUtf8(e.what()));
   }

@@ -1,6 +1,7 @@
 #include "cli_command.h"
 #include "cli_json.h"
 
+#include "core/app_services.h"
 #include "core/run_task.h"
 #include "core/update/update_key_store.h"
 #include "core/update/update_service.h"
@@ -43,13 +44,13 @@ const char* statusName(UpdateCheckStatus status) {
   return "error";
 }
 
-int runUpdate(const QStringList& arguments, CliStreams& streams) {
+int runUpdate(const QStringList& arguments, CliStreams& streams, AppServices& services) {
   const bool force = arguments.size() == 2 && arguments.at(1) == QLatin1String("--force");
   if (arguments.isEmpty() || arguments.first() != QLatin1String("check") ||
       (arguments.size() == 2 && !force) || arguments.size() > 2) {
     return usageError(streams, QStringLiteral("Kullanım: plivan-cli update check [--force]"));
   }
-  UpdateService& service = UpdateService::instance();
+  UpdateService& service = services.updates;
   const auto update = runTask(service.checkForUpdate(force));
 
   nlohmann::ordered_json json;

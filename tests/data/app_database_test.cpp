@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 
 #include "base/errors.h"
+#include "base/program_instance.h"
 #include "data/database/sqlite_error.h"
 #include "data/repositories/app_settings_repository.h"
 #include "data/repositories/print_job_repository.h"
@@ -282,6 +283,8 @@ TEST_F(AppDatabaseTest, LocationComesFromTheEnvironmentUnlessEmpty) {
 }
 
 TEST_F(AppDatabaseTest, InstanceKeepsOneHandleUntilResetInTests) {
+  AppDatabase program(clock_);  // installed as start-up installs the program's database
+  const ProgramInstance<AppDatabase> installed(program);
   qputenv("PLIVAN_DB_PATH", filePath(QStringLiteral("a.db")).toUtf8());
   AppDatabase::resetForTesting();
   SqliteDatabase& first = AppDatabase::instance().database();

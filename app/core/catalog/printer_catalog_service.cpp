@@ -1,6 +1,7 @@
 #include "core/catalog/printer_catalog_service.h"
 
 #include "base/errors.h"
+#include "base/program_instance.h"
 
 #include <QFile>
 #include <QFuture>
@@ -161,8 +162,7 @@ FileText readFile(const QString& path) {
 }  // namespace
 
 PrinterCatalogService& PrinterCatalogService::instance() {
-  static PrinterCatalogService service(QStringLiteral(":/katalog/yazicilar.json"));
-  return service;
+  return ProgramInstance<PrinterCatalogService>::get();
 }
 
 PrinterCatalogService::PrinterCatalogService(QString sourcePath) : sourcePath_(std::move(sourcePath)) {}

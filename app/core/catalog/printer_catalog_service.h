@@ -16,8 +16,11 @@ namespace plivan {
 // :/katalog/yazicilar.json), loaded once and searched by the printer form.
 class PrinterCatalogService {
  public:
+  static inline const QString kShippedCatalog = QStringLiteral(":/katalog/yazicilar.json");
+
+  // The program's catalog, once start-up has built it.
   static PrinterCatalogService& instance();
-  // A service over another catalog file; the process-wide one reads the embedded catalog.
+  // A service over a catalog file; the program's reads the embedded kShippedCatalog.
   explicit PrinterCatalogService(QString sourcePath);
 
   // Loads on the first call and caches; a caller that arrives while a load runs waits for it and

@@ -16,12 +16,6 @@ QString pathIn(const QVariant& value) {
 
 }  // namespace
 
-SharedFileService& SharedFileService::instance() {
-  static SharedFileService* service =
-      new SharedFileService(MessageChannel::unanswered(kChannelName));  // lives for the process
-  return *service;
-}
-
 SharedFileService::SharedFileService(std::unique_ptr<MessageChannel> channel, QObject* parent)
     : QObject(parent), channel_(std::move(channel)) {}
 

@@ -21,8 +21,8 @@ class SharedFileService : public QObject {
  public:
   static inline const QString kChannelName = QStringLiteral("com.vantoro.tornela/shared_file");
 
-  static SharedFileService& instance();
-  // A service over the given channel; the program uses instance(), tests their own channel.
+  // A stream over the given channel: start-up builds the program's one over kChannelName, tests
+  // their own.
   explicit SharedFileService(std::unique_ptr<MessageChannel> channel, QObject* parent = nullptr);
 
   // Sets up the channel once and hands the file that started the program to onInitialFile.

@@ -1,6 +1,7 @@
 #include "core/slicer_watch/slicer_watcher_service.h"
 
 #include "base/errors.h"
+#include "base/program_instance.h"
 #include "base/time/system_clock.h"
 #include "core/file_import/import_format_registry.h"
 
@@ -29,10 +30,7 @@ QString folderName(const QString& path) {
 }  // namespace
 
 SlicerWatcherService& SlicerWatcherService::instance() {
-  // Never destroyed: its timers must not outlive the event loop's thread data at exit.
-  static const SystemClock clock;
-  static auto* service = new SlicerWatcherService(clock);
-  return *service;
+  return ProgramInstance<SlicerWatcherService>::get();
 }
 
 SlicerWatcherService::SlicerWatcherService(const Clock& clock, QObject* parent)

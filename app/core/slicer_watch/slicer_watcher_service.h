@@ -25,9 +25,9 @@ class SlicerWatcherService : public QObject {
   static constexpr qint64 kSizeLimitBytes = 157286400;  // 150 MiB
   static constexpr int kPollIntervalMs = 3000;
 
+  // The program's folder watch, once start-up has built it.
   static SlicerWatcherService& instance();
-  // The program uses instance(); tests make their own. The polls and the debounce delays count
-  // the time of `clock`.
+  // The polls and the debounce delays count the time of `clock`.
   explicit SlicerWatcherService(const Clock& clock, QObject* parent = nullptr);
   ~SlicerWatcherService() override;
 

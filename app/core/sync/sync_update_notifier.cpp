@@ -1,10 +1,11 @@
 #include "core/sync/sync_update_notifier.h"
 
+#include "base/program_instance.h"
+
 namespace plivan {
 
 SyncUpdateNotifier& SyncUpdateNotifier::instance() {
-  static SyncUpdateNotifier notifier;
-  return notifier;
+  return ProgramInstance<SyncUpdateNotifier>::get();
 }
 
 QMetaObject::Connection SyncUpdateNotifier::addListener(QObject* context, std::function<void()> listener) {

@@ -13,7 +13,9 @@ class SyncUpdateNotifier : public QObject {
   Q_OBJECT
 
  public:
+  // The program's notifier, once start-up has built it.
   static SyncUpdateNotifier& instance();
+  explicit SyncUpdateNotifier(QObject* parent = nullptr) : QObject(parent) {}
 
   // The listener runs on every notification until removed or until `context` is destroyed.
   QMetaObject::Connection addListener(QObject* context, std::function<void()> listener);
@@ -22,9 +24,6 @@ class SyncUpdateNotifier : public QObject {
 
  signals:
   void updated();
-
- private:
-  SyncUpdateNotifier() = default;
 };
 
 }  // namespace plivan

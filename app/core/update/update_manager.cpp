@@ -1,6 +1,7 @@
 #include "core/update/update_manager.h"
 
 #include "base/errors.h"
+#include "base/program_instance.h"
 #include "core/update/update_environment.h"
 
 #include <QLoggingCategory>
@@ -12,8 +13,7 @@ namespace plivan {
 Q_LOGGING_CATEGORY(lcUpdateManager, "plivan.update.manager")
 
 UpdateManager& UpdateManager::instance() {
-  static UpdateManager* manager = new UpdateManager();
-  return *manager;
+  return ProgramInstance<UpdateManager>::get();
 }
 
 UpdateManager::UpdateManager(QObject* parent) : QObject(parent) {}

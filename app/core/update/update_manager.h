@@ -19,6 +19,7 @@ class UpdateManager : public QObject {
   Q_PROPERTY(plivan::UpdateProgressState progressState READ progressState NOTIFY progressStateChanged)
 
  public:
+  // The program's manager, once start-up has built it.
   static UpdateManager& instance();
   explicit UpdateManager(QObject* parent = nullptr);
 

@@ -1,6 +1,6 @@
 #include "core/update/update_service.h"
 
-#include "base/time/system_clock.h"
+#include "base/program_instance.h"
 #include "core/update/update_environment.h"
 #include "core/update/update_network.h"
 
@@ -36,9 +36,7 @@ struct UpdateService::FetchedManifest {
 };
 
 UpdateService& UpdateService::instance() {
-  static const SystemClock clock;
-  static UpdateService* service = new UpdateService(clock, makeSecureUpdateKeyStore());
-  return *service;
+  return ProgramInstance<UpdateService>::get();
 }
 
 UpdateService::UpdateService(const Clock& clock, std::unique_ptr<UpdateKeyStore> keyStore, QObject* parent)

@@ -25,8 +25,9 @@ class UpdateService : public QObject {
   Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
 
  public:
+  // The program's service, once start-up has built it.
   static UpdateService& instance();
-  // The program uses instance(); a separate service is for tests with their own store and clock.
+  // Start-up builds one over the secure key store; tests build theirs with their own store and clock.
   UpdateService(const Clock& clock, std::unique_ptr<UpdateKeyStore> keyStore, QObject* parent = nullptr);
 
   QCoro::Task<void> initialize();

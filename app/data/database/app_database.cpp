@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 
 #include "base/errors.h"
+#include "base/program_instance.h"
 #include "base/time/local_date_time.h"
 #include "data/database/database_migrations.h"
 
@@ -15,8 +16,7 @@ namespace plivan {
 Q_LOGGING_CATEGORY(lcAppDatabase, "plivan.data.database")
 
 AppDatabase& AppDatabase::instance() {
-  static AppDatabase database;
-  return database;
+  return ProgramInstance<AppDatabase>::get();
 }
 
 SqliteDatabase& AppDatabase::database() {

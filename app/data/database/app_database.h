@@ -1,7 +1,6 @@
 #pragma once
 
 #include "base/time/clock.h"
-#include "base/time/system_clock.h"
 #include "data/database/sqlite_database.h"
 
 #include <QString>
@@ -11,15 +10,19 @@
 
 namespace plivan {
 
-// Owns the program's one database connection for the life of the process.
+// Owns the program's one database connection for the life of the process. Start-up builds it
+// (AppServices); the file opens on first use.
 class AppDatabase {
  public:
+  // The program's database, once start-up has built it.
   static AppDatabase& instance();
+  // `clock` stamps what opening the file writes (the pre-upgrade copy, a new file's settings row).
+  explicit AppDatabase(const Clock& clock) : clock_(clock) {}
+  AppDatabase(const AppDatabase&) = delete;
+  AppDatabase& operator=(const AppDatabase&) = delete;
 
   // Opens, creates or upgrades the file on the first call; later calls get the same handle.
   SqliteDatabase& database();
-  // The clock the program's records are stamped with.
-  const Clock& clock() const { return clock_; }
 
   // PLIVAN_DB_PATH when set and not empty, else "3d_tornela.db" in the documents folder.
   static QString databasePath();
@@ -30,14 +33,13 @@ class AppDatabase {
   static std::optional<QString> createPreUpgradeBackup(const QString& path, int oldVersion,
                                                        const Clock& clock);
 
-  // Closes the handle so the next database() opens PLIVAN_DB_PATH afresh. Only allowed in the
-  // isolated test environment (PLIVAN_ISOLATED_TEST=1); fails with StateError elsewhere.
+  // Closes the program database's handle so its next database() opens PLIVAN_DB_PATH afresh. Only
+  // allowed in the isolated test environment (PLIVAN_ISOLATED_TEST=1); fails with StateError
+  // elsewhere.
   static void resetForTesting();
 
  private:
-  AppDatabase() = default;
-
-  SystemClock clock_;
+  const Clock& clock_;
   std::unique_ptr<SqliteDatabase> database_;
 };
 

@@ -20,9 +20,6 @@ const QColor kErrorTitle{0x99, 0x1B, 0x1B};
 
 }  // namespace
 
-SlicerWatchBanner::SlicerWatchBanner(QWidget* parent)
-    : SlicerWatchBanner(SlicerWatcherService::instance(), SharedFileService::instance(), parent) {}
-
 SlicerWatchBanner::SlicerWatchBanner(SlicerWatcherService& watcher, SharedFileService& intake,
                                      QWidget* parent)
     : BannerFrame(kStackBelowWidth, ActionPlace::besideText, parent), watcher_(watcher), intake_(intake) {

@@ -15,8 +15,7 @@ class SlicerWatchBanner : public BannerFrame {
  public:
   static constexpr int kStackBelowWidth = 640;
 
-  explicit SlicerWatchBanner(QWidget* parent = nullptr);
-  // Tests pass their own service and intake.
+  // Shows what `watcher` detected; "Hesapla'ya Aktar" pushes the file into `intake`.
   SlicerWatchBanner(SlicerWatcherService& watcher, SharedFileService& intake, QWidget* parent = nullptr);
 
   QString titleText() const { return title_; }

@@ -8,9 +8,6 @@
 
 namespace plivan {
 
-UpdateBannerHost::UpdateBannerHost(QWidget* parent)
-    : UpdateBannerHost(UpdateService::instance(), UpdateManager::instance(), parent) {}
-
 UpdateBannerHost::UpdateBannerHost(UpdateService& service, UpdateManager& manager, QWidget* parent)
     : QWidget(parent), service_(service), manager_(manager) {
   auto* layout = new QVBoxLayout(this);

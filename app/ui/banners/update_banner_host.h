@@ -14,7 +14,6 @@ class UpdateBannerHost : public QWidget {
   Q_OBJECT
 
  public:
-  explicit UpdateBannerHost(QWidget* parent = nullptr);
   UpdateBannerHost(UpdateService& service, UpdateManager& manager, QWidget* parent = nullptr);
 
   UpdateCard* card() const { return card_; }

@@ -49,11 +49,6 @@ class Spinner : public QWidget {
 }  // namespace
 
 UpdateCard::UpdateCard(UpdateInfo info, std::function<void()> onUpdateNow, std::function<void()> onLater,
-                       QWidget* parent)
-    : UpdateCard(std::move(info), std::move(onUpdateNow), std::move(onLater), UpdateManager::instance(),
-                 parent) {}
-
-UpdateCard::UpdateCard(UpdateInfo info, std::function<void()> onUpdateNow, std::function<void()> onLater,
                        UpdateManager& manager, QWidget* parent)
     : BannerFrame(kStackBelowWidth, ActionPlace::belowText, parent),
       info_(std::move(info)),

@@ -21,9 +21,7 @@ class UpdateCard : public BannerFrame {
  public:
   static constexpr int kStackBelowWidth = 500;
 
-  UpdateCard(UpdateInfo info, std::function<void()> onUpdateNow, std::function<void()> onLater,
-             QWidget* parent = nullptr);
-  // Tests pass their own manager.
+  // Shows the progress of `manager`.
   UpdateCard(UpdateInfo info, std::function<void()> onUpdateNow, std::function<void()> onLater,
              UpdateManager& manager, QWidget* parent = nullptr);
 

@@ -14,9 +14,6 @@
 
 namespace plivan {
 
-UpdateSettingsCard::UpdateSettingsCard(QWidget* parent)
-    : UpdateSettingsCard(UpdateService::instance(), parent) {}
-
 UpdateSettingsCard::UpdateSettingsCard(UpdateService& service, QWidget* parent)
     : PlivanCard(
           QStringLiteral("Uygulama Güncellemeleri"), QStringLiteral("bulut-esitleme"),

@@ -18,7 +18,6 @@ class UpdateSettingsCard : public PlivanCard {
   Q_OBJECT
 
  public:
-  explicit UpdateSettingsCard(QWidget* parent = nullptr);
   explicit UpdateSettingsCard(UpdateService& service, QWidget* parent = nullptr);
 
   bool isLoaded() const { return loaded_; }

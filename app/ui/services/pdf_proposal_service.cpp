@@ -2,7 +2,6 @@
 
 #include "core/calculation/print_job_converter.h"
 #include "core/money/money_utils.h"
-#include "data/database/app_database.h"
 #include "data/repositories/app_settings_repository.h"
 #include "ui/services/proposal_canvas.h"
 
@@ -359,10 +358,9 @@ QByteArray PdfProposalService::generateOrderProposalPdf(const OrderWithItems& or
   });
 }
 
-QByteArray PdfProposalService::generateOrderProposalPdf(const OrderWithItems& order) const {
-  return generateOrderProposalPdf(
-      order, AppSettingsRepository(AppDatabase::instance().database(), AppDatabase::instance().clock())
-                 .getSettings());
+QByteArray PdfProposalService::generateOrderProposalPdf(const OrderWithItems& order,
+                                                        AppSettingsRepository stored) const {
+  return generateOrderProposalPdf(order, stored.getSettings());
 }
 
 QString PdfProposalService::jobFileName(const PrintJobEntity& job) {

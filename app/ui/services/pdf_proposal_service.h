@@ -3,6 +3,7 @@
 #include "core/order/order_with_items.h"
 #include "data/models/app_settings_entity.h"
 #include "data/models/print_job_entity.h"
+#include "data/repositories/app_settings_repository.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,8 +21,8 @@ class PdfProposalService {
 
   QByteArray generateProposalPdf(const PrintJobEntity& job, const AppSettingsEntity& settings) const;
   QByteArray generateOrderProposalPdf(const OrderWithItems& order, const AppSettingsEntity& settings) const;
-  // Reads the settings record when the document is built.
-  QByteArray generateOrderProposalPdf(const OrderWithItems& order) const;
+  // Reads the settings record from `stored` when the document is built.
+  QByteArray generateOrderProposalPdf(const OrderWithItems& order, AppSettingsRepository stored) const;
 
   // "Teklif_<job name>.pdf" with blanks as "_"; characters that would leave the chosen folder or
   // that no file system takes become "_" as well.

@@ -1,6 +1,8 @@
 #include "core/catalog/printer_catalog_service.h"
 
 #include "base/errors.h"
+#include "base/time/system_clock.h"
+#include "core/app_services.h"
 #include "support/run_task.h"
 
 #include <QFile>
@@ -281,6 +283,9 @@ TEST(PrinterCatalogServiceTest, FailedLoadLeavesItUnloaded) {
 }
 
 TEST(PrinterCatalogServiceTest, ShippedCatalogLoadsRealPrinters) {
+  // The program's catalog, as start-up builds it.
+  const SystemClock clock;
+  const AppServices services(clock);
   const PrinterCatalogData data = runTask(PrinterCatalogService::instance().load());
   EXPECT_GE(data.size(), 40u);
   for (const PrinterCatalogItem& printer : data) {

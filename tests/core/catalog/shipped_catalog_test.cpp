@@ -1,5 +1,7 @@
 // The shipped catalog against the gathered power figures it was made from (yazici-guc.json),
 // both read from the repository's assets.
+#include "base/time/system_clock.h"
+#include "core/app_services.h"
 #include "core/catalog/printer_catalog_service.h"
 #include "support/run_task.h"
 
@@ -127,6 +129,8 @@ TEST_F(ShippedCatalogTest, SourcesListEveryPowerFigureWithItsQuote) {
 }
 
 TEST_F(ShippedCatalogTest, TheProgramCarriesTheRepositoryCatalog) {
+  const SystemClock clock;
+  const AppServices services(clock);  // the program's catalog, as start-up builds it
   EXPECT_TRUE(readAll(QStringLiteral(":/katalog/yazicilar.json")) == readAll(assetPath("yazicilar.json")))
       << "the embedded catalog is not the one in assets/katalog";
   EXPECT_EQ(runTask(PrinterCatalogService::instance().load()).size(), catalog_.size());

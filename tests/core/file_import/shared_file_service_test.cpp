@@ -68,7 +68,8 @@ TEST(SharedFileServiceTest, StartupAnswersWithoutAPathAreIgnored) {
 }
 
 TEST(SharedFileServiceTest, PushedPathsReachEveryListenerInOrder) {
-  SharedFileService& service = SharedFileService::instance();
+  // The stream the program builds: over the real channel name, which no native half answers here.
+  SharedFileService service(MessageChannel::unanswered(SharedFileService::kChannelName));
   bool called = false;
   runTask(service.initialize([&](const QString&) { called = true; }));  // desktop: no native half
   EXPECT_FALSE(called);

@@ -1,3 +1,4 @@
+#include "base/time/system_clock.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_metadata.h"
 #include "data/database/app_database.h"

@@ -1,6 +1,7 @@
 #include "core/sync/sync_engine.h"
 
 #include "base/errors.h"
+#include "base/program_instance.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_integrity_exception.h"
 #include "core/sync/sync_update_notifier.h"
@@ -220,8 +221,11 @@ TEST_F(SyncEngineTest, DamagedRecordFailsEvenWhenItWouldLose) {
 TEST(SyncUpdateNotifierTest, ListenersHearUntilRemoved) {
   int heard = 0;
   QObject context;
+  SyncUpdateNotifier program;  // installed as start-up installs the program's notifier
+  const ProgramInstance<SyncUpdateNotifier> installed(program);
   auto& notifier = SyncUpdateNotifier::instance();
   EXPECT_EQ(&notifier, &SyncUpdateNotifier::instance());
+  EXPECT_EQ(&notifier, &program);
   const auto connection = notifier.addListener(&context, [&] { ++heard; });
   notifier.notify();
   notifier.removeListener(connection);

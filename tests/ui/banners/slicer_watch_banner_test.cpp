@@ -1,6 +1,7 @@
 #include "ui/banners/slicer_watch_banner.h"
 
 #include "banner_test_tools.h"
+#include "core/file_import/message_channel.h"
 #include "core/file_import/shared_file_service.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "support/test_clock.h"
@@ -33,7 +34,7 @@ class SlicerWatchBannerTest : public ::testing::Test {
     qputenv("APPDATA", QFile::encodeName(appData_.path()));
     watcher_.saveConfig({true, folder_.path(), 10});
     ASSERT_TRUE(watcher_.startWatching(folder_.path()));
-    banner_ = new SlicerWatchBanner(watcher_, SharedFileService::instance(), &window_);
+    banner_ = new SlicerWatchBanner(watcher_, intake_, &window_);
     window_.resize(900, 300);
     banner_->resize(900, 200);
     window_.show();
@@ -61,6 +62,7 @@ class SlicerWatchBannerTest : public ::testing::Test {
   QByteArray savedAppData_;
   test::TestClock clock_;
   SlicerWatcherService watcher_{clock_};
+  SharedFileService intake_{MessageChannel::unanswered(SharedFileService::kChannelName)};
   QWidget window_;
   SlicerWatchBanner* banner_ = nullptr;
 };
@@ -76,7 +78,7 @@ TEST_F(SlicerWatchBannerTest, NewFileIsOfferedAndHandedToTheCalculator) {
   EXPECT_EQ(buttonTexts(banner_), (QStringList{u"Yoksay"_s, u"Hesapla'ya Aktar"_s}));
   EXPECT_FALSE(banner_->isWarning());
 
-  QSignalSpy received(&SharedFileService::instance(), &SharedFileService::onFileReceived);
+  QSignalSpy received(&intake_, &SharedFileService::onFileReceived);
   QSignalSpy calculator(banner_, &SlicerWatchBanner::calculatorRequested);
   QTest::mouseClick(buttonNamed(banner_, u"Hesapla'ya Aktar"_s), Qt::LeftButton);
   ASSERT_EQ(received.size(), 1);

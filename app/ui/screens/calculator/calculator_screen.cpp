@@ -3,7 +3,7 @@
 #include "core/file_import/import_format_registry.h"
 #include "core/file_import/shared_file_service.h"
 #include "core/sync/sync_update_notifier.h"
-#include "data/database/app_database.h"
+#include "data/repositories/app_settings_repository.h"
 #include "ui/screens/calculator/breakdown_card.h"
 #include "ui/screens/calculator/calculator_controller.h"
 #include "ui/screens/calculator/costs_card.h"
@@ -70,25 +70,22 @@ void clearColumn(QVBoxLayout* layout) {
 
 }  // namespace
 
-CalculatorScreen::CalculatorScreen(QWidget* parent)
-    : CalculatorScreen(AppDatabase::instance().database(), AppDatabase::instance().clock(),
-                       SharedFileService::instance(), parent) {}
-
 CalculatorScreen::CalculatorScreen(SqliteDatabase& database, const Clock& clock,
-                                   SharedFileService& sharedFiles, QWidget* parent)
+                                   SharedFileService& sharedFiles, SyncUpdateNotifier& syncNotifier,
+                                   QWidget* parent)
     : QWidget(parent), controller_(new CalculatorController(database, clock, this)) {
   setObjectName(QStringLiteral("calculatorScreen"));
   setAcceptDrops(true);
   chooser_ = [this] {
     return systemFileChooser(this);
   };
-  proposalHandler_ = [this](const PrintJobEntity& job, const AppSettingsEntity& settings) {
-    openProposalPreview(this, job, settings);
+  proposalHandler_ = [this, &database, &clock](const PrintJobEntity& job, const AppSettingsEntity& settings) {
+    openProposalPreview(this, AppSettingsRepository(database, clock), job, settings);
   };
   controller_->setStockConfirmation(
       [this](const QStringList& warnings) { return StockWarningDialog::confirm(warnings, this); });
   // Rows pulled from another device change profiles and prices under the open form.
-  SyncUpdateNotifier::instance().addListener(this, [this] { reloadFromDatabase(); });
+  syncNotifier.addListener(this, [this] { reloadFromDatabase(); });
 
   importCard_ = new ImportCard(*controller_);
   jobCard_ = new JobInfoCard(*controller_);

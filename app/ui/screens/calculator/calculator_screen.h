@@ -34,6 +34,7 @@ class ResultCard;
 class SharedFileService;
 class SqliteDatabase;
 class SummaryCard;
+class SyncUpdateNotifier;
 
 // "Maliyet ve Kâr Hesapla": the calculator screen. It shows the controller's state, turns edits
 // into controller calls and shows the answers; files can be chosen or dropped on it.
@@ -41,10 +42,10 @@ class CalculatorScreen : public QWidget {
   Q_OBJECT
 
  public:
-  // Over the program's database and shared-file stream.
-  explicit CalculatorScreen(QWidget* parent = nullptr);
+  // Reads and saves through `database`; files arriving on `sharedFiles` are imported; the form
+  // reloads whenever `syncNotifier` says records changed behind its back.
   CalculatorScreen(SqliteDatabase& database, const Clock& clock, SharedFileService& sharedFiles,
-                   QWidget* parent = nullptr);
+                   SyncUpdateNotifier& syncNotifier, QWidget* parent = nullptr);
   ~CalculatorScreen() override;
 
   CalculatorController& controller() const { return *controller_; }

@@ -1,10 +1,8 @@
 #include "ui/screens/main/main_layout.h"
 
 #include "core/file_import/shared_file_service.h"
-#include "core/update/update_service.h"
 #include "ui/screens/main/coming_soon_page.h"
 #include "ui/theme/app_theme.h"
-#include "ui/ui_logging.h"
 #include "ui/widgets/plivan_icon.h"
 
 #include <QAbstractButton>
@@ -21,8 +19,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace plivan {
 
@@ -101,25 +97,14 @@ const std::array<MainLayout::Destination, 6>& MainLayout::destinations() {
   return list;
 }
 
-MainLayout::MainLayout(QWidget* parent, SharedFileService* sharedFiles, UpdateCheck updateCheck)
+MainLayout::MainLayout(SharedFileService& sharedFiles, const QString& version, UpdateCheck updateCheck,
+                       QWidget* parent)
     : QWidget(parent), updateCheck_(std::move(updateCheck)) {
   setObjectName(QStringLiteral("plivanMainLayout"));
   for (size_t i = 0; i < factories_.size(); ++i) {
     const Destination destination = destinations()[i];
     factories_[i] = [destination] {
       return new ComingSoonPage(destination.label, destination.icon);
-    };
-  }
-  if (!updateCheck_) {
-    updateCheck_ = [] {
-      // Fire and forget: an available update reaches the banner through the service's value.
-      [](UpdateService& service) -> QCoro::Task<> {
-        try {
-          co_await service.checkForUpdate(false);
-        } catch (const std::exception& error) {
-          qCWarning(plivanUi) << "update check failed:" << error.what();
-        }
-      }(UpdateService::instance());
     };
   }
 
@@ -148,10 +133,9 @@ MainLayout::MainLayout(QWidget* parent, SharedFileService* sharedFiles, UpdateCh
   column->addWidget(bottomBar_);
   row->addLayout(column, 1);
 
-  setVersion(UpdateService::instance().currentVersion());
-  SharedFileService* intake = sharedFiles != nullptr ? sharedFiles : &SharedFileService::instance();
+  setVersion(version);
   // The connection ends with this object, which cancels the subscription on tear-down.
-  connect(intake, &SharedFileService::onFileReceived, this, [this](const QString&) {
+  connect(&sharedFiles, &SharedFileService::onFileReceived, this, [this](const QString&) {
     if (isVisible() && index_ != 0) setCurrentIndex(0);
   });
   chooseLayout(width());

@@ -37,10 +37,10 @@ class MainLayout : public QWidget {
   using ScreenFactory = std::function<QWidget*()>;
   using UpdateCheck = std::function<void()>;
 
-  // `sharedFiles` and `updateCheck` are seams for tests; by default the process-wide intake and
-  // the non-forced UpdateService check are used.
-  explicit MainLayout(QWidget* parent = nullptr, SharedFileService* sharedFiles = nullptr,
-                      UpdateCheck updateCheck = {});
+  // `version` is the program's, for the sidebar; a file arriving on `sharedFiles` selects the
+  // calculator; `updateCheck` runs once after the first frame.
+  MainLayout(SharedFileService& sharedFiles, const QString& version, UpdateCheck updateCheck,
+             QWidget* parent = nullptr);
   ~MainLayout() override;
 
   // Replaces the screen of a destination; a screen already built for it is discarded.

@@ -1,15 +1,40 @@
 #include "ui/screens/main/plivan_app.h"
 
+#include "core/app_services.h"
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_banner_host.h"
 #include "ui/screens/calculator/calculator_screen.h"
+#include "ui/ui_logging.h"
 
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace plivan {
 
-PlivanApp::PlivanApp(MainLayout::UpdateCheck updateCheck, QWidget* parent)
-    : QWidget(parent), layout_(new MainLayout(this, nullptr, std::move(updateCheck))) {
+namespace {
+
+// Fire and forget: an available update reaches the banner through the service's value.
+MainLayout::UpdateCheck backgroundCheck(UpdateService& service) {
+  return [&service] {
+    [](UpdateService& updates) -> QCoro::Task<> {
+      try {
+        co_await updates.checkForUpdate(false);
+      } catch (const std::exception& error) {
+        qCWarning(plivanUi) << "update check failed:" << error.what();
+      }
+    }(service);
+  };
+}
+
+}  // namespace
+
+PlivanApp::PlivanApp(AppServices& services, MainLayout::UpdateCheck updateCheck, QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      layout_(new MainLayout(services.sharedFiles, services.updates.currentVersion(),
+                             updateCheck ? std::move(updateCheck) : backgroundCheck(services.updates),
+                             this)) {
   setWindowTitle(QStringLiteral("Plivan"));
   setObjectName(QStringLiteral("plivanWindow"));
   setMinimumSize(360, 480);
@@ -23,9 +48,12 @@ PlivanApp::PlivanApp(MainLayout::UpdateCheck updateCheck, QWidget* parent)
 
 void PlivanApp::placeScreens() {
   // Screens that exist are placed here; the others keep their "coming soon" page.
-  layout_->setScreenFactory(0, [] { return new CalculatorScreen(); });
-  layout_->setUpdateBanner(new UpdateBannerHost());
-  auto* slicerBanner = new SlicerWatchBanner();
+  layout_->setScreenFactory(0, [this] {
+    return new CalculatorScreen(services_.database.database(), services_.clock, services_.sharedFiles,
+                                services_.syncNotifier);
+  });
+  layout_->setUpdateBanner(new UpdateBannerHost(services_.updates, services_.updateManager));
+  auto* slicerBanner = new SlicerWatchBanner(services_.slicerWatcher, services_.sharedFiles);
   connect(slicerBanner, &SlicerWatchBanner::calculatorRequested, layout_,
           [this] { layout_->setCurrentIndex(0); });
   layout_->setSlicerBanner(slicerBanner);

@@ -6,7 +6,10 @@
 
 namespace plivan {
 
-// The program's window: title "Plivan", the light theme and the main layout as its home.
+struct AppServices;
+
+// The program's window: title "Plivan", the light theme and the main layout as its home. It hands
+// each screen and banner the program's objects it works with.
 class PlivanApp : public QWidget {
   Q_OBJECT
 
@@ -16,14 +19,17 @@ class PlivanApp : public QWidget {
   static constexpr int kDefaultX = 10;
   static constexpr int kDefaultY = 10;
 
-  // `updateCheck` replaces the after-first-frame update check (none for offscreen pictures).
-  explicit PlivanApp(MainLayout::UpdateCheck updateCheck = {}, QWidget* parent = nullptr);
+  // `updateCheck` replaces the after-first-frame check of the update service (none for offscreen
+  // pictures).
+  explicit PlivanApp(AppServices& services, MainLayout::UpdateCheck updateCheck = {},
+                     QWidget* parent = nullptr);
 
   MainLayout* mainLayout() const { return layout_; }
 
  private:
   void placeScreens();
 
+  AppServices& services_;
   MainLayout* layout_;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/screens/main/screenshot_tour.h"
 
 #include "base/errors.h"
+#include "core/app_services.h"
 #include "core/file_import/shared_file_service.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "core/update/safe_removal.h"
@@ -98,8 +99,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-ScreenshotTour::ScreenshotTour(QString directory, const Clock& clock)
-    : directory_(std::move(directory)), clock_(clock) {}
+ScreenshotTour::ScreenshotTour(QString directory, AppServices& services)
+    : directory_(std::move(directory)), services_(services) {}
 
 QString ScreenshotTour::slugFor(int index) {
   static const char* const slugs[] = {"hesapla", "profiller", "gecmis", "siparisler", "hesap", "ayarlar"};
@@ -215,7 +216,7 @@ void ScreenshotTour::banners(PlivanApp& window) {
                           QStringLiteral("Daha hızlı açılış")};
   info.artifact.url = QStringLiteral("https://example.invalid/Plivan-1.2.0.zip");
   layout->setUpdateBanner(new UpdateCard(
-      info, [] {}, [] {}));
+      info, [] {}, [] {}, services_.updateManager));
   settle();
   save(window, QStringLiteral("guncelleme-bandi-1280x720.png"));
   layout->setUpdateBanner(nullptr);
@@ -223,12 +224,12 @@ void ScreenshotTour::banners(PlivanApp& window) {
   // A real watch on a sample folder, so the banner shows what the service reports.
   const QString folder = samplePath(QStringLiteral("dilimleyici"));
   QDir().mkpath(folder);
-  SlicerWatcherService watcher(clock_);
+  SlicerWatcherService watcher(services_.clock);
   if (!watcher.startWatching(folder)) return;
   writeFile(QDir(folder).filePath(QStringLiteral("anahtarlik_0.2mm_PLA_2h14m.gcode")),
             QByteArray(kSampleGcode));
   if (!waitFor([&] { return watcher.detectedFile().has_value(); }, 20000)) return;
-  auto* banner = new SlicerWatchBanner(watcher, SharedFileService::instance());
+  auto* banner = new SlicerWatchBanner(watcher, services_.sharedFiles);
   layout->setSlicerBanner(banner);
   settle();
   save(window, QStringLiteral("dilimleyici-bandi-1280x720.png"));

@@ -11,7 +11,7 @@ class QWidget;
 namespace plivan {
 
 class CalculatorScreen;
-class Clock;
+struct AppServices;
 class PlivanApp;
 
 // Renders the program, offscreen, into PNG files named by what they show: every destination at
@@ -21,8 +21,8 @@ class PlivanApp;
 // the explanation and stock dialogs, both banners and page 1 of a job proposal.
 class ScreenshotTour {
  public:
-  // The sample folder watch runs on `clock`.
-  ScreenshotTour(QString directory, const Clock& clock);
+  // The pictures show the program's objects in `services`; the sample folder watch runs on its clock.
+  ScreenshotTour(QString directory, AppServices& services);
 
   // Writes the pictures; returns the file names written. Throws StateError when the folder
   // cannot be made or a picture cannot be written.
@@ -42,7 +42,7 @@ class ScreenshotTour {
   QString samplePath(const QString& name) const;
 
   QString directory_;
-  const Clock& clock_;
+  AppServices& services_;
   QStringList written_;
 };
 

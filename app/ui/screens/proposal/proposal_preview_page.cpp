@@ -1,6 +1,5 @@
 #include "ui/screens/proposal/proposal_preview_page.h"
 
-#include "data/database/app_database.h"
 #include "data/repositories/app_settings_repository.h"
 #include "ui/services/pdf_proposal_service.h"
 #include "ui/theme/app_theme.h"
@@ -66,13 +65,11 @@ ProposalPreviewPage* openGuarded(QWidget* context, const std::function<ProposalP
 
 }  // namespace
 
-ProposalPreviewPage* openProposalPreview(QWidget* context, const PrintJobEntity& job,
+ProposalPreviewPage* openProposalPreview(QWidget* context, AppSettingsRepository stored,
+                                         const PrintJobEntity& job,
                                          std::optional<AppSettingsEntity> settings) {
   return openGuarded(context, [&] {
-    const AppSettingsEntity used =
-        settings ? *settings
-                 : AppSettingsRepository(AppDatabase::instance().database(), AppDatabase::instance().clock())
-                       .getSettings();
+    const AppSettingsEntity used = settings ? *settings : stored.getSettings();
     return new ProposalPreviewPage(
         job.jobName, PdfProposalService::jobFileName(job),
         [job, used] { return PdfProposalService().generateProposalPdf(job, used); },
@@ -80,11 +77,12 @@ ProposalPreviewPage* openProposalPreview(QWidget* context, const PrintJobEntity&
   });
 }
 
-ProposalPreviewPage* openOrderProposalPreview(QWidget* context, const OrderWithItems& order) {
+ProposalPreviewPage* openOrderProposalPreview(QWidget* context, AppSettingsRepository stored,
+                                              const OrderWithItems& order) {
   return openGuarded(context, [&] {
     return new ProposalPreviewPage(
         order.order.orderNumber, PdfProposalService::orderFileName(order),
-        [order] { return PdfProposalService().generateOrderProposalPdf(order); },
+        [order, stored]() mutable { return PdfProposalService().generateOrderProposalPdf(order, stored); },
         context != nullptr ? context->window() : nullptr);
   });
 }

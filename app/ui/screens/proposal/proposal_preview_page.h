@@ -3,6 +3,7 @@
 #include "core/order/order_with_items.h"
 #include "data/models/app_settings_entity.h"
 #include "data/models/print_job_entity.h"
+#include "data/repositories/app_settings_repository.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -22,12 +23,15 @@ namespace plivan {
 class ProposalPreviewPage;
 
 // Opens the full-page preview of a job's proposal over the window of `context`. Without a
-// settings record the stored one is read. When the document cannot be made, a bottom message
-// says why and nothing opens (null).
-ProposalPreviewPage* openProposalPreview(QWidget* context, const PrintJobEntity& job,
+// settings record the stored one is read from `stored`. When the document cannot be made, a
+// bottom message says why and nothing opens (null).
+ProposalPreviewPage* openProposalPreview(QWidget* context, AppSettingsRepository stored,
+                                         const PrintJobEntity& job,
                                          std::optional<AppSettingsEntity> settings = std::nullopt);
-// Opens the preview of an order's proposal; the settings are read when the document is built.
-ProposalPreviewPage* openOrderProposalPreview(QWidget* context, const OrderWithItems& order);
+// Opens the preview of an order's proposal; the settings are read from `stored` when the document
+// is built.
+ProposalPreviewPage* openOrderProposalPreview(QWidget* context, AppSettingsRepository stored,
+                                              const OrderWithItems& order);
 
 // The proposal shown as it will print, with print and save actions.
 class ProposalPreviewPage : public QWidget {

@@ -414,7 +414,8 @@ TEST_F(PrinterFormDialogTest, BrokenCatalogFallsBackToManualEntry) {
 }
 
 TEST_F(PrinterFormDialogTest, TheShippedCatalogLoadsWithRealPrinters) {
-  auto dialog = open(std::nullopt, PrinterCatalogService::instance());
+  PrinterCatalogService shipped(PrinterCatalogService::kShippedCatalog);
+  auto dialog = open(std::nullopt, shipped);
   EXPECT_FALSE(dialog->hasCatalogError());
   EXPECT_GE(dialog->brandList()->count(), 5);
   choose(*dialog, QStringLiteral("Bambu Lab"), QStringLiteral("A1 mini"));

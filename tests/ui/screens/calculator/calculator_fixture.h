@@ -3,6 +3,7 @@
 #include "base/time/system_clock.h"
 #include "core/file_import/shared_file_service.h"
 #include "core/stock/spool_with_stock.h"
+#include "core/sync/sync_update_notifier.h"
 #include "data/database/sqlite_database.h"
 #include "data/models/material_entity.h"
 #include "ui/screens/calculator/calculator_controller.h"
@@ -25,8 +26,8 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace plivan::test {
 
-// A real database file in a private folder, the computer's clock, a private shared-file stream,
-// and every bottom message the calculator asked for.
+// A real database file in a private folder, the computer's clock, a private shared-file stream and
+// sync notifier, and every bottom message the calculator asked for.
 class CalculatorFixture : public ::testing::Test {
  protected:
   CalculatorFixture();
@@ -47,6 +48,7 @@ class CalculatorFixture : public ::testing::Test {
   SystemClock clock_;
   std::unique_ptr<SqliteDatabase> database_;
   SharedFileService sharedFiles_;
+  SyncUpdateNotifier syncNotifier_;
   std::unique_ptr<CalculatorController> controller_;
   std::vector<std::pair<CalculatorMessageKind, QString>> messages_;
 };

@@ -1,7 +1,8 @@
 // The calculator in the real window under the program's own look (fonts, style sheet and the
 // application-wide control behaviour), where widths, label styles and the mouse wheel show.
 
-#include "data/database/app_database.h"
+#include "base/time/system_clock.h"
+#include "core/app_services.h"
 #include "data/database/database_seeder.h"
 #include "ui/screens/calculator/breakdown_card.h"
 #include "ui/screens/calculator/calculator_controller.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,13 +51,14 @@ class CalculatorLayoutTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { AppTheme::lightTheme(*qobject_cast<QApplication*>(qApp)); }
 
+  // The program's objects over a fresh example database, as start-up builds them.
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
     qputenv("PLIVAN_DB_PATH", folder_.filePath(u"plivan.db"_s).toUtf8());
-    AppDatabase::resetForTesting();
-    DatabaseSeeder::seedIfEmpty(AppDatabase::instance().database(), AppDatabase::instance().clock());
+    services_.emplace(clock_);
+    DatabaseSeeder::seedIfEmpty(services_->database.database(), clock_);
   }
-  void TearDown() override { AppDatabase::resetForTesting(); }
+  void TearDown() override { services_.reset(); }
 
   static void settle() {
     for (int i = 0; i < 3; ++i) {
@@ -78,6 +81,8 @@ class CalculatorLayoutTest : public ::testing::Test {
   }
 
   QTemporaryDir folder_;
+  SystemClock clock_;
+  std::optional<AppServices> services_;
 };
 
 // What is cut off on the right of `widget`: its rectangle must lie within every ancestor up to
@@ -112,7 +117,7 @@ std::string cutOff(QWidget* widget, QWidget* top) {
 }
 
 TEST_F(CalculatorLayoutTest, EveryWideWidthShowsTheActionsTheResultsAndTheRows) {
-  PlivanApp window([] {});
+  PlivanApp window(*services_, [] {});
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   CalculatorScreen* calculator = calculatorOf(window);
@@ -177,7 +182,7 @@ TEST_F(CalculatorLayoutTest, EveryWideWidthShowsTheActionsTheResultsAndTheRows) 
 }
 
 TEST_F(CalculatorLayoutTest, TheWheelOverAnUnfocusedDropDownScrollsTheForm) {
-  PlivanApp window([] {});
+  PlivanApp window(*services_, [] {});
   window.resize(1280, 560);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -277,7 +282,7 @@ TEST_F(CalculatorLayoutTest, TheWheelPassesOverEveryUnfocusedValueControl) {
 
 // Every field caption of the form reads alike: small and bold, as the text fields' own labels.
 TEST_F(CalculatorLayoutTest, FieldCaptionsShareOneStyle) {
-  PlivanApp window([] {});
+  PlivanApp window(*services_, [] {});
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   CalculatorScreen* calculator = calculatorOf(window);

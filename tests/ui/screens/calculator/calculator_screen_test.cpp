@@ -56,7 +56,7 @@ class CalculatorScreenTest : public test::CalculatorFixture {
  protected:
   CalculatorScreen& screen(int width = 1280, int height = 900) {
     if (!screen_) {
-      screen_ = std::make_unique<CalculatorScreen>(*database_, clock_, sharedFiles_);
+      screen_ = std::make_unique<CalculatorScreen>(*database_, clock_, sharedFiles_, syncNotifier_);
       screen_->resize(width, height);
       screen_->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
@@ -98,7 +98,7 @@ TEST_F(CalculatorScreenTest, APulledSyncChangeReloadsTheStoredSettings) {
   const QString stored = s.controller().text(Field::electricityPrice);
   type(s.costsCard()->field(Field::electricityPrice), u"9"_s);
   ASSERT_EQ(s.controller().text(Field::electricityPrice), u"9"_s);
-  SyncUpdateNotifier::instance().notify();
+  syncNotifier_.notify();
   EXPECT_EQ(s.controller().text(Field::electricityPrice), stored);
 }
 

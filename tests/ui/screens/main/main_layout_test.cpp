@@ -23,7 +23,7 @@ class MainLayoutTest : public ::testing::Test {
  protected:
   MainLayoutTest()
       : intake_(MessageChannel::unanswered(SharedFileService::kChannelName)),
-        layout_(nullptr, &intake_, [this] { ++updateChecks_; }) {
+        layout_(intake_, QStringLiteral("1.0.0"), [this] { ++updateChecks_; }) {
     layout_.setScreenFactory(0, [] {
       auto* calculator = new PlivanTextField(QStringLiteral("Baskı süresi"));
       calculator->setObjectName(QStringLiteral("calculator"));

@@ -1,5 +1,6 @@
 #include "ui/screens/proposal/proposal_preview_page.h"
 
+#include "base/time/system_clock.h"
 #include "data/database/app_database.h"
 #include "data/repositories/app_settings_repository.h"
 #include "ui/services/pdf_test_tools.h"
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // Qt 6.4's QScroller drops the gesture recognizer it made for QPdfView's viewport without freeing
 // it (48 bytes per view); the leak checker is told about this one library leak only.
@@ -41,29 +44,26 @@ class ProposalPreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
-    qputenv("PLIVAN_DB_PATH", QFile::encodeName(folder_.filePath(u"plivan.db"_s)));
-    AppDatabase::resetForTesting();
+    database_ = AppDatabase::openAt(folder_.filePath(u"plivan.db"_s), clock_);
     AppSettingsEntity settings;
     settings.businessName = u"Kayıtlı Atölye"_s;
-    AppSettingsRepository(AppDatabase::instance().database(), AppDatabase::instance().clock())
-        .saveSettings(settings);
+    stored().saveSettings(settings);
     context_.resize(1000, 700);
   }
-  void TearDown() override {
-    AppDatabase::resetForTesting();
-    qunsetenv("PLIVAN_DB_PATH");
-  }
+  AppSettingsRepository stored() { return AppSettingsRepository(*database_, clock_); }
   static bool waitReady(ProposalPreviewPage* page) {
     return QTest::qWaitFor([page] { return page->document()->status() == QPdfDocument::Status::Ready; },
                            5000);
   }
 
   QTemporaryDir folder_;
+  SystemClock clock_;
+  std::unique_ptr<SqliteDatabase> database_;
   QWidget context_;
 };
 
 TEST_F(ProposalPreviewTest, JobPreviewShowsTheGeneratedDocumentAndSavesIt) {
-  ProposalPreviewPage* page = openProposalPreview(&context_, job());
+  ProposalPreviewPage* page = openProposalPreview(&context_, stored(), job());
   ASSERT_TRUE(waitReady(page));
   EXPECT_EQ(page->headerText(), u"Teklif Önizleme: Masa Lambası Gövdesi"_s);
   EXPECT_EQ(page->fileName(), u"Teklif_Masa_Lambası_Gövdesi.pdf"_s);
@@ -90,7 +90,7 @@ TEST_F(ProposalPreviewTest, JobPreviewShowsTheGeneratedDocumentAndSavesIt) {
 TEST_F(ProposalPreviewTest, CancelledSaveWritesNothing) {
   AppSettingsEntity given;
   given.businessName = u"Verilen Atölye"_s;
-  ProposalPreviewPage* page = openProposalPreview(&context_, job(), given);
+  ProposalPreviewPage* page = openProposalPreview(&context_, stored(), job(), given);
   ASSERT_TRUE(waitReady(page));
   page->setSavePathChooser([](QWidget*, const QString&) { return QString(); });
   page->save();
@@ -110,7 +110,7 @@ TEST_F(ProposalPreviewTest, OrderPreviewIsTitledByTheOrderNumberAndPrintsOnePage
   order.order.orderNumber = u"SIP-20260305-0007"_s;
   order.order.title = u"Raf"_s;
   order.items.push_back(OrderItemEntity::make(LocalDateTime(2026, 3, 5), u"i"_s, u"o"_s, u"Konsol"_s, 2, 10));
-  ProposalPreviewPage* page = openOrderProposalPreview(&context_, order);
+  ProposalPreviewPage* page = openOrderProposalPreview(&context_, stored(), order);
   ASSERT_TRUE(waitReady(page));
   EXPECT_EQ(page->headerText(), u"Teklif Önizleme: SIP-20260305-0007"_s);
   EXPECT_EQ(page->fileName(), u"Teklif_SIP-20260305-0007.pdf"_s);
@@ -129,22 +129,16 @@ TEST_F(ProposalPreviewTest, OrderPreviewIsTitledByTheOrderNumberAndPrintsOnePage
 }
 
 TEST_F(ProposalPreviewTest, UnreadableSettingsLeaveABottomMessageInsteadOfAPage) {
-  const QString broken = folder_.filePath(u"bozuk.db"_s);
-  QFile file(broken);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QByteArray(4096, 'x'));
-  file.close();
-  qputenv("PLIVAN_DB_PATH", QFile::encodeName(broken));
-  AppDatabase::resetForTesting();
+  database_->execute(u"DROP TABLE app_settings"_s);
 
   context_.show();
   OrderWithItems order;
   order.order.orderNumber = u"SIP-1"_s;
-  EXPECT_EQ(openOrderProposalPreview(&context_, order), nullptr);
+  EXPECT_EQ(openOrderProposalPreview(&context_, stored(), order), nullptr);
   const BottomMessage* message = BottomMessage::current(&context_);
   ASSERT_NE(message, nullptr);
   EXPECT_TRUE(message->text().startsWith(u"Hata: "_s)) << message->text().toStdString();
-  EXPECT_EQ(openProposalPreview(&context_, job()), nullptr);
+  EXPECT_EQ(openProposalPreview(&context_, stored(), job()), nullptr);
 }
 
 }  // namespace
