@@ -5,6 +5,8 @@
 #include "base/errors.h"
 #include "base/time/system_clock.h"
 #include "core/app_services.h"
+#include "core/file_import/desktop_file_channel.h"
+#include "core/platform/single_instance.h"
 #include "core/run_task.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "core/update/update_service.h"
@@ -12,10 +14,12 @@
 #include "data/database/database_seeder.h"
 #include "ui/screens/main/plivan_app.h"
 #include "ui/screens/main/screenshot_tour.h"
+#include "ui/qt_translations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/ui_logging.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -26,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,6 +44,26 @@ std::optional<std::string> screenshotFolder(int argc, char** argv) {
     if (std::strcmp(argv[i], "--screenshots") == 0) return std::string(argv[i + 1]);
   }
   return std::nullopt;
+}
+
+// The file to open: the first argument that is not an option (Qt has taken its own already), as
+// an absolute path, since a running program that receives it has another working folder.
+QString fileArgument(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == QLatin1String("--screenshots")) {
+      ++i;
+      continue;
+    }
+    if (!arguments[i].startsWith(QLatin1Char('-'))) return QFileInfo(arguments[i]).absoluteFilePath();
+  }
+  return {};
+}
+
+void bringToFront(QWidget& window) {
+  window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  window.show();
+  window.raise();
+  window.activateWindow();
 }
 
 // Steps 2 to 5; each completes before the next begins. A picture run leaves the user's watched
@@ -86,9 +111,21 @@ int run(int argc, char** argv, WindowCreated windowCreated) {
     qputenv("PLIVAN_DB_PATH", pictureData->filePath(QStringLiteral("ekran-goruntusu.db")).toUtf8());
     qputenv("PLIVAN_ISOLATED_TEST", "1");
   }
+  plivan::installQtTranslations(app);
+  const QString file = screenshots ? QString() : fileArgument(QCoreApplication::arguments());
+  std::optional<plivan::SingleInstance> instance;
+  if (!screenshots) {
+    // A program already running for this user takes the file and comes to the front instead.
+    const QString socketName = plivan::SingleInstance::defaultServerName();
+    if (plivan::SingleInstance::handOff(socketName, file)) return 0;
+    instance.emplace(socketName);
+    if (!instance->listen()) qCWarning(plivanUi) << "a second start cannot reach this window";
+  }
   plivan::AppTheme::lightTheme(app);
   const plivan::SystemClock clock;
-  plivan::AppServices services(clock);
+  auto channel = std::make_unique<plivan::DesktopFileChannel>(plivan::SharedFileService::kChannelName, file);
+  plivan::DesktopFileChannel& fileChannel = *channel;
+  plivan::AppServices services(clock, std::move(channel));
   try {
     prepareServices(services, !screenshots);
   } catch (const std::exception& error) {
@@ -107,6 +144,13 @@ int run(int argc, char** argv, WindowCreated windowCreated) {
   plivan::PlivanApp window(services);
   window.show();
   if (windowCreated != nullptr) windowCreated(&window);
+  if (instance) {
+    QObject::connect(&*instance, &plivan::SingleInstance::activated, &window,
+                     [&window, &fileChannel](const QString& path) {
+                       bringToFront(window);
+                       fileChannel.deliver(path);
+                     });
+  }
   return QApplication::exec();
 }
 

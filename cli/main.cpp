@@ -2,6 +2,7 @@
 
 #include "base/time/system_clock.h"
 #include "core/app_services.h"
+#include "plivan_build_config.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -21,6 +22,9 @@ void printOverview(std::ostream& out) {
     out << "  " << command.name.leftJustified(10).toStdString() << command.summary.toStdString() << '\n';
   }
   out << "  help      Bir komutun ayrıntılı açıklaması: plivan-cli help KOMUT\n\n"
+         "Seçenekler:\n"
+         "  -h, --help     Bu özeti yazar\n"
+         "  -V, --version  Sürümü yazar\n\n"
          "Çıkış kodları: 0 tamam, 1 kullanım hatası, 2 girdi reddedildi (iletisi stderr'de).\n"
          "Veritabanı kullanan komutlar PLIVAN_DB_PATH ortam değişkenini okur.\n";
 }
@@ -55,6 +59,10 @@ int main(int argc, char* argv[]) {
   const QString name = arguments.takeFirst();
   if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
     printOverview(std::cout);
+    return plivan::cli::kDone;
+  }
+  if (name == QLatin1String("--version") || name == QLatin1String("-V")) {
+    std::cout << "plivan-cli " << plivan::build::kVersion << '\n';
     return plivan::cli::kDone;
   }
   if (name == QLatin1String("help")) {

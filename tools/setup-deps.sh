@@ -19,6 +19,8 @@ packages=(
   poppler-utils xvfb xauth python3 openssl
   # reference tool the STL import benchmark measures against
   admesh
+  # the installed tree and the Debian package: icons, manual page, Qt's Turkish texts, package check
+  librsvg2-bin help2man qt6-translations-l10n qt6-qpa-plugins lintian
   # cross compiler that keeps the Qt-free Windows host helpers building
   g++-mingw-w64-x86-64
 )

@@ -5,10 +5,11 @@
 
 namespace plivan {
 
-AppServices::AppServices(const Clock& programClock)
+AppServices::AppServices(const Clock& programClock, std::unique_ptr<MessageChannel> sharedFileChannel)
     : clock(programClock),
       database(programClock),
-      sharedFiles(MessageChannel::unanswered(SharedFileService::kChannelName)),
+      sharedFiles(sharedFileChannel ? std::move(sharedFileChannel)
+                                    : MessageChannel::unanswered(SharedFileService::kChannelName)),
       printerCatalog(PrinterCatalogService::kShippedCatalog),
       updates(programClock, makeSecureUpdateKeyStore()),
       slicerWatcher(programClock) {}

@@ -3,12 +3,15 @@
 #include "base/program_instance.h"
 #include "base/time/clock.h"
 #include "core/catalog/printer_catalog_service.h"
+#include "core/file_import/message_channel.h"
 #include "core/file_import/shared_file_service.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "core/sync/sync_update_notifier.h"
 #include "core/update/update_manager.h"
 #include "core/update/update_service.h"
 #include "data/database/app_database.h"
+
+#include <memory>
 
 namespace plivan {
 
@@ -18,7 +21,8 @@ namespace plivan {
 // watch start when start-up asks them to. The objects the program also reaches by name
 // (`UpdateService::instance()` and the like) answer with these while they live.
 struct AppServices {
-  explicit AppServices(const Clock& programClock);
+  // `sharedFileChannel` carries files from outside the program (null: a channel nobody answers).
+  explicit AppServices(const Clock& programClock, std::unique_ptr<MessageChannel> sharedFileChannel = nullptr);
   AppServices(const AppServices&) = delete;
   AppServices& operator=(const AppServices&) = delete;
 
