@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole suite once, under AddressSanitizer + UndefinedBehaviorSanitizer (the plain
-# debug build finds nothing more); builds the release tree with the benchmarks and smoke-runs its
-# binaries; builds the fuzzers of the readers of outside input and runs each corpus once. Exits
-# non-zero on any failure. Warnings are errors here.
+# debug build finds nothing more); builds the release tree with the benchmarks, smoke-runs its
+# binaries, installs them into a temporary prefix and builds and checks the .deb; builds the fuzzers
+# of the readers of outside input and runs each corpus once. Exits non-zero on any failure. Warnings
+# are errors here.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -45,6 +46,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 build release
 step "release: smoke runs"
 ./tools/smoke-release.sh build/release
+step "release: installed tree and Debian package"
+./tools/check-package.sh build/release
 
 build fuzz
 step "fuzz: each corpus once"

@@ -12,9 +12,9 @@
 #include "core/update/update_service.h"
 #include "data/database/app_database.h"
 #include "data/database/database_seeder.h"
+#include "ui/qt_translations.h"
 #include "ui/screens/main/plivan_app.h"
 #include "ui/screens/main/screenshot_tour.h"
-#include "ui/qt_translations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/ui_logging.h"
 

@@ -17,4 +17,12 @@ if [ "$count" -lt 1 ]; then
   echo "smoke: Plivan --screenshots wrote no pictures" >&2
   exit 1
 fi
-echo "smoke: $count pictures"
+# At 150 % the same pictures come out one and a half times as large, drawn sharp (looked at by hand).
+QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=1.5 "$tree/host/Plivan" --screenshots "$pictures/150" >/dev/null
+width=$(python3 -c "import struct,sys;f=open(sys.argv[1],'rb');f.read(16);print(struct.unpack('>I',f.read(4))[0])" \
+        "$pictures/150/hesapla-1280x720.png")
+if [ "$width" -ne 1920 ]; then
+  echo "smoke: a 150 % picture is $width pixels wide, not 1920" >&2
+  exit 1
+fi
+echo "smoke: $count pictures, and again at 150 %"

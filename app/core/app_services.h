@@ -22,7 +22,8 @@ namespace plivan {
 // (`UpdateService::instance()` and the like) answer with these while they live.
 struct AppServices {
   // `sharedFileChannel` carries files from outside the program (null: a channel nobody answers).
-  explicit AppServices(const Clock& programClock, std::unique_ptr<MessageChannel> sharedFileChannel = nullptr);
+  explicit AppServices(const Clock& programClock,
+                       std::unique_ptr<MessageChannel> sharedFileChannel = nullptr);
   AppServices(const AppServices&) = delete;
   AppServices& operator=(const AppServices&) = delete;
 

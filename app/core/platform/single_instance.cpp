@@ -51,7 +51,8 @@ QString SingleInstance::defaultServerName() {
 #else
   const QString user = qEnvironmentVariable("USERNAME");
 #endif
-  if (!runtime.isEmpty() && QDir(runtime).exists()) return QDir(runtime).filePath(QStringLiteral("plivan.sock"));
+  if (!runtime.isEmpty() && QDir(runtime).exists())
+    return QDir(runtime).filePath(QStringLiteral("plivan.sock"));
   return QStringLiteral("plivan-") + user;
 }
 
@@ -106,7 +107,8 @@ void SingleInstance::readMessage(QLocalSocket* socket) {
     socket->abort();
     return;
   }
-  const auto decoded = QByteArray::fromBase64Encoding(line.chopped(1), QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(line.chopped(1), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) {
     socket->abort();
     return;

@@ -78,11 +78,13 @@ TEST_F(DesktopIntakeTest, ASecondStartHandsItsFileToTheRunningWindow) {
   const QString socketName = folder_.filePath(QStringLiteral("plivan.sock"));
   SingleInstance running(socketName);
   ASSERT_TRUE(running.listen());
-  QObject::connect(&running, &SingleInstance::activated, [this](const QString& path) { channel_->deliver(path); });
+  QObject::connect(&running, &SingleInstance::activated,
+                   [this](const QString& path) { channel_->deliver(path); });
   window_->mainLayout()->setCurrentIndex(5);
 
   const QString file = sample(QStringLiteral("ikinci.gcode"));
-  QFuture<bool> handed = QtConcurrent::run([socketName, file] { return SingleInstance::handOff(socketName, file); });
+  QFuture<bool> handed =
+      QtConcurrent::run([socketName, file] { return SingleInstance::handOff(socketName, file); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return handed.isFinished(); }, 10000));
   EXPECT_TRUE(handed.result());
   waitForImport(calculator);

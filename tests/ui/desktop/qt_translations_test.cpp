@@ -26,7 +26,8 @@ TEST(QtTranslationsTest, StockDialogsAndMenusReadInTurkish) {
   QPushButton* accept = buttons->button(QDialogButtonBox::Open);
   ASSERT_NE(accept, nullptr);
   EXPECT_EQ(accept->text().remove(QLatin1Char('&')), QStringLiteral("Aç"));
-  EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("İptal"));
+  EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+            QStringLiteral("İptal"));
 
   QLineEdit field(QStringLiteral("PLA"));
   std::unique_ptr<QMenu> menu(field.createStandardContextMenu());

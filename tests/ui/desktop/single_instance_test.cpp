@@ -21,9 +21,8 @@ class SingleInstanceTest : public ::testing::Test {
 
   // A second start, from another thread while this one serves the socket.
   bool handOffFromSecondStart(const QString& path) {
-    QFuture<bool> handed = QtConcurrent::run([name = socketName(), path] {
-      return SingleInstance::handOff(name, path);
-    });
+    QFuture<bool> handed =
+        QtConcurrent::run([name = socketName(), path] { return SingleInstance::handOff(name, path); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return handed.isFinished(); }, 10000));
     return handed.result();
   }
