@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when code reaches up a layer (base <- data <- core <- ui) or keeps SQL outside the data layer.
-# A guard until each layer is a library with its own include root.
+# The build already refuses an upward include (each layer's include root holds only its own folder);
+# this names the offending line before a long build, and it is the only check on SQL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 status=0

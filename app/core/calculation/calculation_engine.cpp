@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "core/calculation/calculation_validator.h"
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 
 namespace plivan {
 

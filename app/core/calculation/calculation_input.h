@@ -7,7 +7,7 @@
 #include "core/calculation/hardware_item.h"
 #include "core/calculation/marketplace_settings.h"
 #include "core/calculation/tax_settings.h"
-#include "core/money/decimal.h"
+#include "base/money/decimal.h"
 
 #include <memory>
 #include <optional>

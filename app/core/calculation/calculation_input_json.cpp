@@ -1,7 +1,7 @@
 #include "core/calculation/calculation_input_json.h"
 
 #include "base/errors.h"
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 
 #include <climits>
 #include <string>

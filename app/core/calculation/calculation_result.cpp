@@ -1,6 +1,6 @@
 #include "core/calculation/calculation_result.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 
 namespace plivan {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/calculation/cost_breakdown.h"
-#include "core/money/decimal.h"
+#include "base/money/decimal.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/calculation/commission_base.h"
-#include "core/money/decimal.h"
-#include "core/money/money_utils.h"
+#include "base/money/decimal.h"
+#include "base/money/money_utils.h"
 
 namespace plivan {
 

@@ -1,7 +1,7 @@
 #include "core/order/customer_service.h"
 
 #include "base/errors.h"
-#include "core/stock/record_id.h"
+#include "base/record_id.h"
 
 #include <QHash>
 

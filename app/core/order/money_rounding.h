@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/money/decimal.h"
-#include "core/money/money_utils.h"
+#include "base/money/decimal.h"
+#include "base/money/money_utils.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "base/errors.h"
 #include "core/order/money_rounding.h"
 #include "core/order/order_status.h"
-#include "core/stock/record_id.h"
+#include "base/record_id.h"
 
 #include <QSet>
 

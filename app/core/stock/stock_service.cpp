@@ -1,7 +1,7 @@
 #include "core/stock/stock_service.h"
 
-#include "core/money/money_utils.h"
-#include "core/stock/record_id.h"
+#include "base/money/money_utils.h"
+#include "base/record_id.h"
 
 #include <QStringList>
 

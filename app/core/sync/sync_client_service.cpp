@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "base/time/clock.h"
-#include "core/network/network_error.h"
+#include "base/network/network_error.h"
 #include "core/sync/encrypted_sync_record.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_integrity_exception.h"

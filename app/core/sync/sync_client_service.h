@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/network_client.h"
+#include "base/network/network_client.h"
 #include "core/platform/secure_key_storage.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_result.h"

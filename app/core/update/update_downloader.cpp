@@ -1,8 +1,8 @@
 #include "core/update/update_downloader.h"
 
 #include "base/errors.h"
-#include "core/network/network_client.h"
-#include "core/network/network_error.h"
+#include "base/network/network_client.h"
+#include "base/network/network_error.h"
 #include "core/update/update_environment.h"
 #include "core/update/update_errors.h"
 #include "core/update/update_network.h"

@@ -1,6 +1,6 @@
 #include "core/update/update_network.h"
 
-#include "core/network/network_error.h"
+#include "base/network/network_error.h"
 #include "core/update/update_environment.h"
 
 #include <QLoggingCategory>

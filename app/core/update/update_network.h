@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/network_client.h"
+#include "base/network/network_client.h"
 
 #include <QDateTime>
 #include <QSslConfiguration>

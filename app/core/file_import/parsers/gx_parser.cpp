@@ -2,7 +2,7 @@
 
 #include "core/file_import/parsers/fixed_decimal.h"
 #include "core/file_import/parsers/parsed_duration.h"
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/money/decimal.h"
+#include "base/money/decimal.h"
 
 namespace plivan {
 

@@ -2,7 +2,7 @@
 
 #include "base/time/clock.h"
 #include "core/catalog/printer_catalog_service.h"
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "ui/theme/app_theme.h"
 #include "ui/ui_logging.h"
 #include "ui/widgets/bottom_message.h"

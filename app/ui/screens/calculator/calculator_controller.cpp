@@ -8,7 +8,7 @@
 #include "core/file_import/file_import_coordinator.h"
 #include "core/file_import/import_format_registry.h"
 #include "core/file_import/shared_file_service.h"
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "core/stock/stock_service.h"
 #include "data/database/database_seeder.h"
 #include "data/repositories/app_settings_repository.h"

@@ -1,6 +1,6 @@
 #include "ui/screens/calculator/cost_breakdown_bars.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "ui/theme/app_theme.h"
 
 #include <QHBoxLayout>

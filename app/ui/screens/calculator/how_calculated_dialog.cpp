@@ -1,6 +1,6 @@
 #include "ui/screens/calculator/how_calculated_dialog.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/plivan_button.h"
 #include "ui/widgets/plivan_icon.h"

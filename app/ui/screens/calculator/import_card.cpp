@@ -1,6 +1,6 @@
 #include "ui/screens/calculator/import_card.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "ui/screens/calculator/calculator_controller.h"
 #include "ui/screens/calculator/field_options.h"
 #include "ui/theme/app_theme.h"

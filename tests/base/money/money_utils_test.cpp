@@ -1,4 +1,4 @@
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 
 #include <gtest/gtest.h>
 

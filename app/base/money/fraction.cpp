@@ -1,4 +1,4 @@
-#include "core/money/fraction.h"
+#include "base/money/fraction.h"
 
 #include "base/errors.h"
 

@@ -1,4 +1,4 @@
-#include "core/money/decimal.h"
+#include "base/money/decimal.h"
 
 #include "base/errors.h"
 

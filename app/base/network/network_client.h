@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/network_policy.h"
+#include "base/network/network_policy.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "core/stock/record_id.h"
+#include "base/record_id.h"
 
 #include "base/time/clock.h"
 

@@ -1,6 +1,6 @@
-#include "core/network/network_client.h"
+#include "base/network/network_client.h"
 
-#include "core/network/network_error.h"
+#include "base/network/network_error.h"
 #include "plivan_build_config.h"
 #include "support/loopback_http.h"
 #include "support/run_task.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/money/decimal.h"
-#include "core/money/fraction.h"
+#include "base/money/decimal.h"
+#include "base/money/fraction.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "core/network/network_client.h"
+#include "base/network/network_client.h"
 
-#include "core/network/network_error.h"
+#include "base/network/network_error.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/money/fraction.h"
+#include "base/money/fraction.h"
 
 #include <QString>
 

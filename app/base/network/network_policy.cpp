@@ -1,4 +1,4 @@
-#include "core/network/network_policy.h"
+#include "base/network/network_policy.h"
 
 #include "plivan_build_config.h"
 
