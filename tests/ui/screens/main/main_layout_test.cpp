@@ -111,10 +111,11 @@ TEST_F(MainLayoutTest, EmptyBannersTakeNoSpaceAndShownOnesDo) {
 
   slicer->setTitle(QStringLiteral("Yeni dilimleyici dosyası"));
   slicer->show();
-  QTRY_VERIFY(layout_.slicerBannerSlot()->isVisible());
-  QTRY_VERIFY(layout_.currentScreen()->mapTo(&layout_, QPoint(0, 0)).y() > 30);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return layout_.slicerBannerSlot()->isVisible(); }));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return layout_.currentScreen()->mapTo(&layout_, QPoint(0, 0)).y() > 30; }));
   slicer->hide();
-  QTRY_VERIFY(!layout_.slicerBannerSlot()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !layout_.slicerBannerSlot()->isVisible(); }));
 }
 
 TEST_F(MainLayoutTest, SidebarEntriesSelectAndLaterScreensSayTheyAreComing) {
@@ -134,7 +135,8 @@ TEST_F(MainLayoutTest, SidebarEntriesSelectAndLaterScreensSayTheyAreComing) {
 }
 
 TEST_F(MainLayoutTest, OneUpdateCheckAfterTheFirstFrame) {
-  QTRY_COMPARE(updateChecks_, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return updateChecks_ == 1; }));
+  EXPECT_EQ(updateChecks_, 1);
   layout_.resize(900, 700);
   layout_.repaint();
   QTest::qWait(20);
