@@ -21,9 +21,10 @@ double consumableCostPerHour(const ConsumableEntity& consumable) {
 
 bool consumableInWarning(const ConsumableEntity& consumable) {
   if (consumable.warningThresholdHours) return consumable.usedHours >= *consumable.warningThresholdHours;
-  // Compared as used × 10 ≥ lifespan × 9: 0.9 × 70 in binary is a hair above 63, so a part used
-  // exactly 63 of 70 hours would otherwise miss its warning.
-  return consumable.usedHours * 10.0 >= consumable.lifespanHours * 9.0;
+  // Compared exactly, as the decimals the user typed: in binary 13 × 0.9 is a hair above 11.7, so
+  // a part used 11.7 of 13 hours would miss its warning.
+  return MoneyUtils::parseDecimal(consumable.usedHours) * Decimal::fromInteger(10) >=
+         MoneyUtils::parseDecimal(consumable.lifespanHours) * Decimal::fromInteger(9);
 }
 
 QString plainDecimal(double value) {
