@@ -7,13 +7,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace plivan {
 
 namespace {
 constexpr int kGap = 6;
 constexpr int kPadding = 16;
 constexpr int kIconBox = 40;
-constexpr int kFigureWidth = 170;
 }  // namespace
 
 QRect ProfileCardDelegate::cardRect(const QRect& row) {
@@ -59,10 +60,18 @@ void ProfileCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
   painter->drawPixmap(iconBox.adjusted(10, 10, -10, -10), PlivanIcon::pixmap(card.icon, 20, accent, ratio));
 
+  // The figure column is as wide as its widest line, so the texts on the left keep the rest.
+  const QFont smallFont = AppTheme::bodyFont(11);
+  const QFont figureFont = AppTheme::titleFont(16, QFont::Bold);
+  const QFontMetrics smallMetrics(smallFont);
+  const int figureWidth = std::max({QFontMetrics(figureFont).horizontalAdvance(card.figure),
+                                    smallMetrics.horizontalAdvance(card.figureCaption),
+                                    smallMetrics.horizontalAdvance(card.figureNote)}) +
+                          4;
   const int buttonsLeft = editRect(option.rect).left() - 8;
-  const int figureLeft = buttonsLeft - kFigureWidth;
+  const int figureLeft = buttonsLeft - figureWidth;
   const int textLeft = iconBox.right() + 14;
-  const QRect textRect(textLeft, panel.top() + 14, std::max(40, figureLeft - textLeft - 8),
+  const QRect textRect(textLeft, panel.top() + 14, std::max(40, figureLeft - textLeft - 12),
                        panel.height() - 28);
 
   QFont titleFont = AppTheme::bodyFont(15, QFont::DemiBold);
@@ -79,9 +88,7 @@ void ProfileCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                     Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(lineFont).elidedText(card.subtitle, Qt::ElideRight, textRect.width()));
 
-  const QRect figureRect(figureLeft, panel.top() + 10, kFigureWidth, panel.height() - 20);
-  const QFont smallFont = AppTheme::bodyFont(11);
-  const QFont figureFont = AppTheme::titleFont(16, QFont::Bold);
+  const QRect figureRect(figureLeft, panel.top() + 10, figureWidth, panel.height() - 20);
   const int figureHeight = QFontMetrics(figureFont).height();
   QRect figureLine(figureRect.left(), figureRect.center().y() - figureHeight / 2, figureRect.width(),
                    figureHeight);
