@@ -35,9 +35,12 @@ QToolButton* overlayButton(const QString& name, const QString& icon, const QColo
 ProfileListView::ProfileListView(ProfileCardModel* model, QWidget* parent)
     : QListView(parent),
       model_(model),
+      // Siblings of the list rather than children of its viewport: a list tells screen readers only
+      // about its rows, its siblings are found.
       edit_(overlayButton(QStringLiteral("Düzenle"), QStringLiteral("duzenle"), AppTheme::textMuted(),
-                          viewport())),
-      delete_(overlayButton(QStringLiteral("Sil"), QStringLiteral("sil"), AppTheme::error(), viewport())) {
+                          parent != nullptr ? parent : this)),
+      delete_(overlayButton(QStringLiteral("Sil"), QStringLiteral("sil"), AppTheme::error(),
+                            parent != nullptr ? parent : this)) {
   setModel(model_);
   setItemDelegate(new ProfileCardDelegate(this));
   setUniformItemSizes(true);
@@ -73,8 +76,17 @@ void ProfileListView::placeButtons(int row) {
   }
   actionRow_ = row;
   const QRect rect = visualRect(model_->index(row, 0));
-  edit_->move(ProfileCardDelegate::editRect(rect).topLeft());
-  delete_->move(ProfileCardDelegate::deleteRect(rect).topLeft());
+  if (!viewport()->rect().contains(ProfileCardDelegate::deleteRect(rect))) {
+    // Scrolled out of sight: the buttons wait for the row or for another one.
+    edit_->hide();
+    delete_->hide();
+    return;
+  }
+  QWidget* owner = edit_->parentWidget();
+  edit_->move(viewport()->mapTo(owner, ProfileCardDelegate::editRect(rect).topLeft()));
+  delete_->move(viewport()->mapTo(owner, ProfileCardDelegate::deleteRect(rect).topLeft()));
+  edit_->raise();
+  delete_->raise();
   const QString name = model_->card(row).title;
   edit_->setAccessibleDescription(name);
   delete_->setAccessibleDescription(name);
@@ -109,11 +121,8 @@ void ProfileListView::keyPressEvent(QKeyEvent* event) {
 bool ProfileListView::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::MouseMove) {
     const QModelIndex hovered = indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-    if (hovered.isValid()) {
-      placeButtons(hovered.row());
-    }
-  } else if (event->type() == QEvent::Leave) {
-    followCurrent();
+    // The buttons stay on the last row under the mouse, so they can be reached from it.
+    if (hovered.isValid()) placeButtons(hovered.row());
   }
   return QListView::viewportEvent(event);
 }

@@ -8,10 +8,10 @@ namespace plivan {
 
 class ProfileCardModel;
 
-// A list of profile cards. One real "Düzenle" and one "Sil" button sit over the icons of the row
-// under the mouse, or of the current row, so each row's actions are reachable by mouse, keyboard
-// (Tab from the list, or Enter and Delete on the row) and the accessibility bus without a widget
-// per row.
+// A list of profile cards. One real "Düzenle" and one "Sil" button (children of the list's parent)
+// sit over the icons of the row last under the mouse, or of the current row, so each row's actions are
+// reachable by mouse, keyboard (Tab from the list, or Enter and Delete on the row) and the accessibility bus
+// without a widget per row.
 class ProfileListView : public QListView {
   Q_OBJECT
 

@@ -8,6 +8,7 @@
 #include "ui/screens/profiles/consumable_dialog.h"
 #include "ui/screens/profiles/hardware_preset_dialog.h"
 #include "ui/screens/profiles/material_dialog.h"
+#include "ui/screens/profiles/profile_card_delegate.h"
 #include "ui/screens/profiles/profile_card_model.h"
 #include "ui/screens/profiles/profile_list_view.h"
 #include "ui/screens/profiles/profile_tab.h"
@@ -299,6 +300,25 @@ TEST_F(ProfilesScreenTest, RowsAreReachableByKeyboardAndThroughAccessibility) {
   QTest::keyClick(list, Qt::Key_Delete);
   EXPECT_EQ(count(u"hardware_presets"_s), 1);
   EXPECT_FALSE(column(u"hardware_presets"_s, first, u"name"_s).has_value());
+}
+
+// The mouse reaches the delete icon of any row: the buttons move to the row under it.
+TEST_F(ProfilesScreenTest, TheRowUnderTheMouseGetsTheButtons) {
+  ProfilesScreen& s = screen();
+  s.setCurrentTab(ProfilesScreen::materialsTab);
+  settle();
+  ProfileListView* list = s.tab(ProfilesScreen::materialsTab)->list();
+  list->setCurrentIndex(list->model()->index(0, 0));
+  const QString third = card(ProfilesScreen::materialsTab, 2).id;
+  const QRect row = list->visualRect(list->model()->index(2, 0));
+  QTest::mouseMove(list->viewport(), ProfileCardDelegate::deleteRect(row).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->actionRow() == 2; }, 2000));
+  const QPoint onButton = list->viewport()->mapFromGlobal(
+      list->deleteButton()->mapToGlobal(list->deleteButton()->rect().center()));
+  EXPECT_EQ(list->indexAt(onButton).row(), 2);
+  QTest::mouseClick(list->deleteButton(), Qt::LeftButton);
+  EXPECT_FALSE(column(u"materials"_s, third, u"name"_s).has_value());
+  EXPECT_EQ(count(u"materials"_s), 2);
 }
 
 TEST_F(ProfilesScreenTest, TheTabBarStartsAtTheLeftBelowSixHundredPixels) {
