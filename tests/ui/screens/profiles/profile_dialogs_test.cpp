@@ -200,6 +200,27 @@ TEST_F(ProfileDialogsTest, BadInputWritesNothingAndKeepsTheDialogOpen) {
   }
 }
 
+// A write the database refuses is shown, and the dialog stays open with what was typed.
+TEST_F(ProfileDialogsTest, AFailedWriteIsShownAndTheDialogStaysOpen) {
+  ProfilesScreen& s = screen();
+  MaterialDialog* dialog = s.openMaterialDialog();
+  type(dialog->nameField(), u"Kaydedilemeyen PLA"_s);
+  database().execute(u"ALTER TABLE materials RENAME TO materials_aside"_s);
+  EXPECT_FALSE(dialog->save());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->nameField()->text(), u"Kaydedilemeyen PLA"_s);
+  EXPECT_TRUE(dialog->errorText().contains(u"materials"_s)) << dialog->errorText().toStdString();
+  BottomMessage* shown = BottomMessage::current(dialog);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text(), u"Hata: "_s + dialog->errorText());
+  EXPECT_EQ(s.tab(ProfilesScreen::materialsTab)->state(), ProfileTab::State::error);
+
+  database().execute(u"ALTER TABLE materials_aside RENAME TO materials"_s);
+  EXPECT_TRUE(dialog->save());
+  EXPECT_EQ(count(u"materials"_s), 4);
+  EXPECT_EQ(s.tab(ProfilesScreen::materialsTab)->state(), ProfileTab::State::list);
+}
+
 // Letters and the minus sign cannot be typed into the number fields; an emptied number field
 // takes the value a new record starts with.
 TEST_F(ProfileDialogsTest, NumberFieldsTakeOnlyDigitsAndAnEmptyOneTakesTheStartValue) {
