@@ -4,6 +4,7 @@
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_banner_host.h"
 #include "ui/screens/calculator/calculator_screen.h"
+#include "ui/screens/profiles/profiles_screen.h"
 #include "ui/ui_logging.h"
 
 #include <QVBoxLayout>
@@ -52,6 +53,8 @@ void PlivanApp::placeScreens() {
     return new CalculatorScreen(services_.database.database(), services_.clock, services_.sharedFiles,
                                 services_.syncNotifier);
   });
+  // The spool list comes with its own change; the integrator puts it in place of this plain page.
+  layout_->setScreenFactory(1, [this] { return new ProfilesScreen(services_, new QWidget); });
   layout_->setUpdateBanner(new UpdateBannerHost(services_.updates, services_.updateManager));
   auto* slicerBanner = new SlicerWatchBanner(services_.slicerWatcher, services_.sharedFiles);
   connect(slicerBanner, &SlicerWatchBanner::calculatorRequested, layout_,

@@ -6,13 +6,20 @@
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "core/update/safe_removal.h"
 #include "core/update/update_info.h"
+#include "data/database/database_seeder.h"
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_card.h"
+#include "ui/dialogs/printer_form/printer_form_dialog.h"
 #include "ui/screens/calculator/calculator_controller.h"
 #include "ui/screens/calculator/calculator_screen.h"
 #include "ui/screens/calculator/how_calculated_dialog.h"
 #include "ui/screens/calculator/stock_warning_dialog.h"
 #include "ui/screens/main/plivan_app.h"
+#include "ui/screens/profiles/consumable_dialog.h"
+#include "ui/screens/profiles/hardware_preset_dialog.h"
+#include "ui/screens/profiles/material_dialog.h"
+#include "ui/screens/profiles/profiles_controller.h"
+#include "ui/screens/profiles/profiles_screen.h"
 #include "ui/services/pdf_proposal_service.h"
 #include "ui/widgets/bottom_message.h"
 
@@ -132,6 +139,7 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
     proposal(*calculator);
   }
   banners(window);
+  profileScreens(window);
   removeTreeWithoutFollowingLinks(samples);
   return written_;
 }
@@ -255,6 +263,62 @@ void ScreenshotTour::proposal(CalculatorScreen& calculator) {
   flat.fill(Qt::white);
   QPainter(&flat).drawImage(0, 0, page);
   saveImage(flat, QStringLiteral("teklif-pdf-sayfa-1.png"));
+}
+
+// Every profile tab filled, a tab in its empty state, and each of the profile dialogs adding and
+// editing. The empty state is drawn from an emptied table that the seeder fills again afterwards.
+void ScreenshotTour::profileScreens(PlivanApp& window) {
+  MainLayout* layout = window.mainLayout();
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  layout->setCurrentIndex(1);
+  auto* profiles = qobject_cast<ProfilesScreen*>(layout->currentScreen());
+  if (profiles == nullptr) return;
+  if (BottomMessage* message = BottomMessage::current(&window)) delete message;
+  // One worn part, so the consumables show a card in warning.
+  ConsumableEntity worn;
+  worn.id = QStringLiteral("ornek_asinmis_nozzle");
+  worn.name = QStringLiteral("Pirinç Nozzle 0.6");
+  worn.price = 120;
+  worn.lifespanHours = 300;
+  worn.usedHours = 284;
+  worn.createdAt = worn.updatedAt = LocalDateTime::fromEpochMicroseconds(services_.clock.epochMicroseconds());
+  profiles->controller().saveConsumable(worn);
+  const char* const tabs[] = {"yazicilar", "malzemeler", "makaralar", "ek-donanim", "sarf-parcalari"};
+  for (int tab = 0; tab < 5; ++tab) {
+    profiles->setCurrentTab(tab);
+    save(window, QStringLiteral("profiller-%1-1280x720.png").arg(QLatin1String(tabs[tab])));
+  }
+  profiles->setCurrentTab(ProfilesScreen::consumablesTab);
+  window.resize(700, 1000);
+  save(window, QStringLiteral("profiller-sarf-parcalari-700x1000.png"));
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+
+  const auto dialog = [&](QDialog* shown, const QString& name) {
+    settle();
+    save(*shown, name);
+    shown->reject();
+    settle();
+  };
+  dialog(profiles->openMaterialDialog(), QStringLiteral("profiller-malzeme-ekle.png"));
+  dialog(profiles->openMaterialDialog(0), QStringLiteral("profiller-malzeme-duzenle.png"));
+  dialog(profiles->openHardwarePresetDialog(), QStringLiteral("profiller-donanim-ekle.png"));
+  dialog(profiles->openHardwarePresetDialog(0), QStringLiteral("profiller-donanim-duzenle.png"));
+  dialog(profiles->openConsumableDialog(), QStringLiteral("profiller-sarf-ekle.png"));
+  dialog(profiles->openConsumableDialog(0), QStringLiteral("profiller-sarf-duzenle.png"));
+  PrinterFormDialog* printer = profiles->openPrinterForm();
+  waitFor([&] { return !printer->isCatalogLoading(); }, 5000);
+  dialog(printer, QStringLiteral("profiller-yazici-ekle.png"));
+  dialog(profiles->openPrinterForm(0), QStringLiteral("profiller-yazici-duzenle.png"));
+
+  // The empty state: the hardware table emptied for the picture and seeded again.
+  SqliteDatabase& database = services_.database.database();
+  database.execute(QStringLiteral("DELETE FROM hardware_presets"));
+  profiles->reload();
+  profiles->setCurrentTab(ProfilesScreen::hardwareTab);
+  save(window, QStringLiteral("profiller-ek-donanim-bos-1280x720.png"));
+  DatabaseSeeder::seedIfEmpty(database, services_.clock);
+  profiles->reload();
+  profiles->setCurrentTab(ProfilesScreen::printersTab);
 }
 
 void ScreenshotTour::save(QWidget& widget, const QString& name) {

@@ -6,11 +6,14 @@
 #include "ui/widgets/plivan_banner.h"
 #include "ui/widgets/plivan_text_field.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,40 @@ TEST_F(MainLayoutTest, SidebarEntriesSelectAndLaterScreensSayTheyAreComing) {
   EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("comingSoonMessage"))->text(),
             QStringLiteral("Bu bölüm yakında kullanıma açılacak."));
   EXPECT_TRUE(layout_.versionLine().startsWith(QStringLiteral("SQLite Veritabanı • v")));
+}
+
+// A screen reader selects a destination through the accessibility bus: "Toggle" on an entry of
+// the sidebar or of the bottom bar (the one action a checkable entry offers) must do what a click does.
+TEST_F(MainLayoutTest, EntriesActivatedThroughAccessibilitySelectTheirDestination) {
+  const auto side = layout_.sidebar()->findChildren<QPushButton*>(QStringLiteral("sidebarEntry"));
+  const auto bottom = layout_.bottomBar()->findChildren<QToolButton*>(QStringLiteral("bottomEntry"));
+  ASSERT_EQ(side.size(), 6);
+  ASSERT_EQ(bottom.size(), 6);
+  struct Case {
+    QAbstractButton* entry;
+    int index;
+    bool wide;
+  };
+  const Case cases[] = {
+      {side[1], 1, true},
+      {side[4], 4, true},
+      {bottom[2], 2, false},
+      {bottom[5], 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry->text().toStdString());
+    layout_.resize(c.wide ? 1280 : 700, 720);
+    layout_.setCurrentIndex(0);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.entry);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), c.entry->text());
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(toggle));
+    accessible->actionInterface()->doAction(toggle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layout_.currentIndex() == c.index; }, 2000));
+    EXPECT_TRUE(c.entry->isChecked());
+  }
 }
 
 TEST_F(MainLayoutTest, OneUpdateCheckAfterTheFirstFrame) {
