@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/screens/settings/backup_export_dialog.h"
 #include "ui/screens/settings/backup_restore_dialog.h"
 #include "ui/screens/settings/settings_controller.h"
 
@@ -21,7 +22,6 @@ class QToolButton;
 
 namespace plivan {
 
-class BackupExportDialog;
 class Clock;
 class PlivanButton;
 class PlivanCard;

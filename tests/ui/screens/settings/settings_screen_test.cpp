@@ -1,10 +1,12 @@
 #include "ui/screens/settings/settings_screen.h"
 
+#include "core/app_services.h"
 #include "core/sync/sync_update_notifier.h"
 #include "core/update/update_key_store.h"
 #include "core/update/update_service.h"
 #include "settings_fixture.h"
 #include "ui/banners/update_settings_card.h"
+#include "ui/screens/main/plivan_app.h"
 #include "ui/screens/settings/backup_export_dialog.h"
 #include "ui/screens/settings/backup_restore_dialog.h"
 #include "ui/widgets/bottom_message.h"
@@ -394,6 +396,26 @@ TEST_F(SettingsScreenTest, TheFormFollowsSettingsWrittenElsewhere) {
   type(s.field(Field::electricityPrice), u"7"_s);
   syncNotifier_.notify();
   EXPECT_EQ(s.field(Field::electricityPrice)->text(), u"5,55"_s);
+}
+
+// The window opens this screen at its destination over the program's own objects, and keeps it.
+TEST_F(SettingsScreenTest, TheWindowShowsTheSettingsAtTheirDestination) {
+  const QByteArray savedPath = qgetenv("PLIVAN_DB_PATH");
+  qputenv("PLIVAN_DB_PATH", dir_.filePath(u"program.db"_s).toUtf8());
+  {
+    AppServices services(clock_);
+    PlivanApp window(services, [] {});
+    window.show();
+    MainLayout* layout = window.mainLayout();
+    layout->setCurrentIndex(5);
+    const QPointer<SettingsScreen> settings = qobject_cast<SettingsScreen*>(layout->currentScreen());
+    ASSERT_FALSE(settings.isNull());
+    EXPECT_EQ(settings->field(Field::laborRate)->text(), u"100,00"_s);
+    layout->setCurrentIndex(0);
+    layout->setCurrentIndex(5);
+    EXPECT_EQ(layout->currentScreen(), settings.data());
+  }
+  qputenv("PLIVAN_DB_PATH", savedPath);
 }
 
 }  // namespace
