@@ -98,6 +98,47 @@ QString writeBackupFile(const QString& path, const std::string& text) {
   return {};
 }
 
+// Backups of a database file run on a worker over a connection of their own, so the window keeps
+// drawing while thousands of rows are read or written; SQLite keeps the two connections apart. A
+// database without a file (in memory) cannot be opened twice: its backups run on this thread.
+bool hasOwnFile(const SqliteDatabase& database) {
+  const QString& path = database.path();
+  return !path.isEmpty() && path != QStringLiteral(":memory:") && !path.startsWith(QStringLiteral("file:"));
+}
+
+std::unique_ptr<SqliteDatabase> workerConnection(const QString& path) {
+  std::unique_ptr<SqliteDatabase> connection = SqliteDatabase::open(path);
+  // A write of the window's connection holds the file for a moment: wait for it, do not fail.
+  connection->rawQuery(QStringLiteral("PRAGMA busy_timeout = 10000"));
+  return connection;
+}
+
+// The failure text, empty when the backup file was written.
+QString exportTo(SqliteDatabase& database, const Clock& clock, const std::optional<QString>& password,
+                 const QString& path) {
+  std::string text;
+  try {
+    text = JsonBackupService(database, clock).exportBackup(password);
+  } catch (const std::exception& error) {
+    return errorText(error);
+  }
+  return writeBackupFile(path, text);
+}
+
+struct RestoreOutcome {
+  std::optional<ImportSummary> summary;
+  QString failure;
+};
+
+RestoreOutcome restoreInto(SqliteDatabase& database, const Clock& clock, const std::string& text,
+                           const std::optional<QString>& password) {
+  try {
+    return {JsonBackupService(database, clock).importBackup(text, password), {}};
+  } catch (const std::exception& error) {
+    return {std::nullopt, errorText(error)};
+  }
+}
+
 }  // namespace
 
 SettingsController::SettingsController(SqliteDatabase& database, const Clock& clock,
@@ -316,20 +357,23 @@ QCoro::Task<std::optional<QString>> SettingsController::exportBackup(QString pas
   const QString path = QDir(backupFolder_)
                            .filePath(QStringLiteral("Plivan_Yedek_") +
                                      QString::number(clock_.epochMilliseconds()) + QStringLiteral(".json"));
-  QString failure;
-  std::string text;
-  try {
-    text = JsonBackupService(database_, clock_).exportBackup(trimmedOrNone(password));
-  } catch (const std::exception& error) {
-    failure = errorText(error);
-  }
+  const std::optional<QString> usable = trimmedOrNone(password);
   password.fill(u'\0');
-  if (failure.isEmpty()) {
+  QString failure;
+  if (hasOwnFile(database_)) {
     // The future is made in its own statement: g++ 12 frees the temporaries of a co_await
     // expression twice.
-    auto content = std::make_shared<const std::string>(std::move(text));
-    QFuture<QString> writing = QtConcurrent::run([path, content] { return writeBackupFile(path, *content); });
-    failure = co_await writing;
+    QFuture<QString> work = QtConcurrent::run([file = database_.path(), &clock = clock_, usable, path] {
+      try {
+        const std::unique_ptr<SqliteDatabase> connection = workerConnection(file);
+        return exportTo(*connection, clock, usable, path);
+      } catch (const std::exception& error) {
+        return errorText(error);
+      }
+    });
+    failure = co_await work;
+  } else {
+    failure = exportTo(database_, clock_, usable, path);
   }
   if (alive.expired()) co_return std::nullopt;  // the screen went away meanwhile
   exporting_ = false;
@@ -349,27 +393,40 @@ QCoro::Task<bool> SettingsController::restoreBackup(QString path, QString passwo
   const std::weak_ptr<bool> alive = alive_;
   restoring_ = true;
   emit busyChanged();
-  QFuture<FileRead> reading = QtConcurrent::run([path] { return readBackupFile(path); });
-  FileRead read = co_await reading;
-  if (alive.expired()) co_return false;
-  QString failure = read.error;
-  std::optional<ImportSummary> summary;
-  if (failure.isEmpty()) {
-    try {
-      summary = JsonBackupService(database_, clock_).importBackup(read.text, trimmedOrNone(password));
-    } catch (const std::exception& error) {
-      failure = errorText(error);
-    }
-  }
+  const std::optional<QString> usable = trimmedOrNone(password);
   password.fill(u'\0');
+  RestoreOutcome outcome;
+  if (hasOwnFile(database_)) {
+    QFuture<RestoreOutcome> work =
+        QtConcurrent::run([file = database_.path(), &clock = clock_, usable, path] {
+          const FileRead read = readBackupFile(path);
+          if (!read.error.isEmpty()) return RestoreOutcome{std::nullopt, read.error};
+          try {
+            const std::unique_ptr<SqliteDatabase> connection = workerConnection(file);
+            return restoreInto(*connection, clock, read.text, usable);
+          } catch (const std::exception& error) {
+            return RestoreOutcome{std::nullopt, errorText(error)};
+          }
+        });
+    outcome = co_await work;
+  } else {
+    QFuture<FileRead> reading = QtConcurrent::run([path] { return readBackupFile(path); });
+    const FileRead read = co_await reading;
+    if (alive.expired()) co_return false;
+    outcome = read.error.isEmpty() ? restoreInto(database_, clock_, read.text, usable)
+                                   : RestoreOutcome{std::nullopt, read.error};
+  }
+  if (alive.expired()) co_return false;
   restoring_ = false;
   emit busyChanged();
-  if (!summary) {
-    notify(SettingsMessageKind::error, QStringLiteral("İçe aktarma hatası: ") + failure);
+  if (!outcome.summary) {
+    notify(SettingsMessageKind::error, QStringLiteral("İçe aktarma hatası: ") + outcome.failure);
     co_return false;
   }
-  notify(SettingsMessageKind::success, QStringLiteral("Yedek başarıyla aktarıldı!\n") + summary->toString());
+  notify(SettingsMessageKind::success,
+         QStringLiteral("Yedek başarıyla aktarıldı!\n") + outcome.summary->toString());
   load();
+  emit restored();
   co_return true;
 }
 

@@ -81,10 +81,10 @@ class SettingsController : public QObject {
   const QString& lastExportPath() const { return lastExportPath_; }
   bool isExporting() const { return exporting_; }
   bool isRestoring() const { return restoring_; }
-  // Writes a backup (protected when the trimmed password is not empty); the file is written off
-  // this thread. The written path, or none after a failure (reported as a message).
+  // Writes a backup (protected when the trimmed password is not empty); the rows are read and the
+  // file is written off this thread. The written path, or none after a failure (reported as a message).
   QCoro::Task<std::optional<QString>> exportBackup(QString password);
-  // Reads the file off this thread, then restores it and loads the screen again. Whether it was
+  // Reads and restores the file off this thread, then loads the screen again. Whether it was
   // restored; a failure is reported as a message and writes nothing when the file is not a
   // backup or the password is wrong.
   QCoro::Task<bool> restoreBackup(QString path, QString password);
@@ -95,6 +95,8 @@ class SettingsController : public QObject {
   void watchChanged();
   void busyChanged();
   void messageRequested(plivan::SettingsMessageKind kind, const QString& text);
+  // A restore wrote rows over another connection: the other screens learn it from here.
+  void restored();
 
  private:
   static constexpr int index(SettingsField field) { return static_cast<int>(field); }

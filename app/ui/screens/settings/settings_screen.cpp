@@ -76,6 +76,9 @@ SettingsScreen::SettingsScreen(SqliteDatabase& database, const Clock& clock, Syn
             if (tables.contains(QStringLiteral("app_settings"))) reloadFromDatabase();
           });
   syncNotifier.addListener(this, [this] { reloadFromDatabase(); });
+  // A restore writes over a connection of its own, which this connection's change signal does not
+  // see: every data screen is told to reload.
+  connect(controller_, &SettingsController::restored, &syncNotifier, &SyncUpdateNotifier::notify);
 
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(24, 20, 18, 0);

@@ -304,8 +304,11 @@ TEST_F(SettingsScreenTest, RestoreThroughTheDialogRefusesAWrongPasswordThenResto
     EXPECT_TRUE(QTest::qWaitFor([&] { return !s.controller().isRestoring(); }, 10000));
     settle();
   };
+  int notified = 0;
+  syncNotifier_.addListener(&s, [&] { ++notified; });
   const std::vector<Row> before = allRows();
   restore(u"yanlış"_s);
+  EXPECT_EQ(notified, 0);
   EXPECT_EQ(bottomKind(), BottomMessage::Kind::error);
   EXPECT_EQ(bottomMessage(), u"İçe aktarma hatası: Hatalı parola veya bozuk dosya."_s);
   EXPECT_TRUE(allRows() == before);
@@ -317,6 +320,7 @@ TEST_F(SettingsScreenTest, RestoreThroughTheDialogRefusesAWrongPasswordThenResto
       << bottomMessage().toStdString();
   EXPECT_EQ(s.field(Field::businessPhone)->text(), u"0532 000 00 00"_s) << "every field is read again";
   EXPECT_EQ(printerNames(), (QStringList{u"Ender 3 V2"_s, u"Sonradan"_s})) << "a restore deletes nothing";
+  EXPECT_EQ(notified, 1) << "the data screens are told to reload";
 }
 
 TEST_F(SettingsScreenTest, TheFolderWatchIsSwitchedWithAChosenFolder) {
