@@ -231,6 +231,13 @@ void SettingsController::setText(SettingsField field, const QString& text) {
 }
 
 bool SettingsController::save() {
+  // The restore rewrites the settings row and then shows it; a save now would be overwritten.
+  if (restoring_) {
+    notify(
+        SettingsMessageKind::warning,
+        QStringLiteral("Yedek geri yüklenirken ayarlar kaydedilemez; geri yükleme bitince tekrar deneyin."));
+    return false;
+  }
   // A number field holding something that is not a number is refused rather than replaced by a
   // default the user never typed; an empty one takes its default.
   const auto number = [this](Field field, double fallback) -> std::optional<double> {

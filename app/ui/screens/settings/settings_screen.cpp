@@ -398,6 +398,8 @@ void SettingsScreen::refreshBusy() {
   // One backup job at a time; the other button says why it waits.
   exportButton_->setUnavailable(restoring ? QStringLiteral("Geri yükleme sürüyor.") : QString());
   restoreButton_->setUnavailable(exporting ? QStringLiteral("Yedek alınıyor.") : QString());
+  saveButton_->setUnavailable(restoring ? QStringLiteral("Yedek geri yükleniyor.") : QString());
+  saveIcon_->setEnabled(!restoring);
   const bool busy = exporting || restoring;
   backupProgress_->setVisible(busy);
   backupProgressLabel_->setVisible(busy);

@@ -377,6 +377,23 @@ TEST_F(SettingsControllerTest, ARestoreThatFailsLeavesTheDatabaseAsItWas) {
   EXPECT_EQ(c.text(Field::electricityPrice), u"3,75"_s);
 }
 
+TEST_F(SettingsControllerTest, NothingIsSavedWhileARestoreRuns) {
+  SettingsController& c = controller();
+  const std::optional<QString> path = runTask(c.exportBackup({}));
+  ASSERT_TRUE(path.has_value());
+  c.setText(Field::laborRate, u"321"_s);
+  QCoro::Task<bool> restoring = c.restoreBackup(*path, {});
+  ASSERT_TRUE(c.isRestoring());
+  EXPECT_FALSE(c.save());
+  EXPECT_EQ(
+      lastMessage(),
+      std::pair(Kind::warning,
+                u"Yedek geri yüklenirken ayarlar kaydedilemez; geri yükleme bitince tekrar deneyin."_s));
+  EXPECT_TRUE(runTask(std::move(restoring)));
+  EXPECT_DOUBLE_EQ(storedSettings().defaultLaborHourlyRate, 100);
+  EXPECT_TRUE(c.save()) << "afterwards saving works again";
+}
+
 TEST_F(SettingsControllerTest, AnExportThatCannotBeWrittenSaysWhyAndRemembersNothing) {
   const QString blocker = writeFile(u"dosya"_s, "bir dosya, klasör değil");
   SettingsController& c = controller();
