@@ -225,6 +225,12 @@ TEST_F(SettingsScreenTest, ExportDialogWritesAProtectedBackupAndForgetsThePasswo
   type(dialog->passwordField(), u" atölye-2025 "_s);
   const QPointer<QLineEdit> watched(edit);
   QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+  // The file is written on a worker: meanwhile the card shows what is going on.
+  ASSERT_TRUE(s.controller().isExporting());
+  EXPECT_TRUE(s.exportButton()->isBusy());
+  EXPECT_TRUE(s.backupProgress()->isVisible());
+  EXPECT_EQ(s.backupProgressLabel()->text(), u"Yedek dosyası hazırlanıyor…"_s);
+  EXPECT_TRUE(s.restoreButton()->isUnavailable());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !s.controller().isExporting(); }, 10000));
   settle();
   EXPECT_TRUE(watched.isNull() || watched->text().isEmpty()) << "no password stays in a widget";
