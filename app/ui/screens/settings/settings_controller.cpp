@@ -110,6 +110,9 @@ std::unique_ptr<SqliteDatabase> workerConnection(const QString& path) {
   std::unique_ptr<SqliteDatabase> connection = SqliteDatabase::open(path);
   // A write of the window's connection holds the file for a moment: wait for it, do not fail.
   connection->rawQuery(QStringLiteral("PRAGMA busy_timeout = 10000"));
+  // A restore's transaction kept in memory until its commit, instead of spilling to the file early
+  // and locking the window's connection out for the rest of it.
+  connection->rawQuery(QStringLiteral("PRAGMA cache_size = -32768"));
   return connection;
 }
 
