@@ -5,6 +5,7 @@
 #include "ui/banners/update_banner_host.h"
 #include "ui/screens/calculator/calculator_screen.h"
 #include "ui/screens/profiles/profiles_screen.h"
+#include "ui/screens/settings/settings_screen.h"
 #include "ui/ui_logging.h"
 
 #include <QVBoxLayout>
@@ -55,6 +56,10 @@ void PlivanApp::placeScreens() {
   });
   // The spool list comes with its own change; the integrator puts it in place of this plain page.
   layout_->setScreenFactory(1, [this] { return new ProfilesScreen(services_, new QWidget); });
+  layout_->setScreenFactory(5, [this] {
+    return new SettingsScreen(services_.database.database(), services_.clock, services_.syncNotifier,
+                              services_.slicerWatcher, services_.updates);
+  });
   layout_->setUpdateBanner(new UpdateBannerHost(services_.updates, services_.updateManager));
   auto* slicerBanner = new SlicerWatchBanner(services_.slicerWatcher, services_.sharedFiles);
   connect(slicerBanner, &SlicerWatchBanner::calculatorRequested, layout_,

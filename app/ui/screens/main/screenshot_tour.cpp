@@ -20,8 +20,12 @@
 #include "ui/screens/profiles/material_dialog.h"
 #include "ui/screens/profiles/profiles_controller.h"
 #include "ui/screens/profiles/profiles_screen.h"
+#include "ui/screens/settings/backup_export_dialog.h"
+#include "ui/screens/settings/backup_restore_dialog.h"
+#include "ui/screens/settings/settings_screen.h"
 #include "ui/services/pdf_proposal_service.h"
 #include "ui/widgets/bottom_message.h"
+#include "ui/widgets/plivan_text_field.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -140,6 +144,7 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
   }
   banners(window);
   profileScreens(window);
+  settingsScreens(window);
   removeTreeWithoutFollowingLinks(samples);
   return written_;
 }
@@ -319,19 +324,75 @@ void ScreenshotTour::profileScreens(PlivanApp& window) {
   DatabaseSeeder::seedIfEmpty(database, services_.clock);
   profiles->reload();
   profiles->setCurrentTab(ProfilesScreen::printersTab);
-}
+  // The settings filled in as a workshop would, without saving: the tour never writes the user's
+  // settings, backups or watch configuration. The failed restore reads a sample that is no backup,
+  // which is refused before anything is written.
+  void ScreenshotTour::settingsScreens(PlivanApp & window) {
+    MainLayout* layout = window.mainLayout();
+    window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+    layout->setCurrentIndex(5);
+    settle();
+    auto* settings = qobject_cast<SettingsScreen*>(layout->currentScreen());
+    if (!settings) return;
+    if (BottomMessage* message = BottomMessage::current(&window)) delete message;
+    const struct {
+      SettingsField field;
+      const char* text;
+    } sample[] = {
+        {SettingsField::electricityPrice, "3,85"},
+        {SettingsField::laborRate, "150,00"},
+        {SettingsField::supervisionRate, "15,00"},
+        {SettingsField::monthlyExpenses, "12500"},
+        {SettingsField::monthlyHours, "320"},
+        {SettingsField::businessName, "Demir 3D Baskı Atölyesi"},
+        {SettingsField::businessPhone, "0555 123 45 67"},
+        {SettingsField::businessEmail, "iletisim@demir3d.com.tr"},
+    };
+    for (const auto& item : sample) settings->field(item.field)->setText(QString::fromUtf8(item.text));
+    save(window, QStringLiteral("ayarlar-dolu-1280x720.png"));
+    if (QWidget* column = settings->scrollArea()->widget())
+      save(*column, QStringLiteral("ayarlar-tum-sutun.png"));
 
-void ScreenshotTour::save(QWidget& widget, const QString& name) {
-  settle();
-  saveImage(widget.grab().toImage(), name);
-}
+    {
+      BackupExportDialog dialog(&window);
+      dialog.show();
+      save(dialog, QStringLiteral("yedek-al.png"));
+      dialog.passwordField()->setText(QStringLiteral("ornek-parola"));
+      save(dialog, QStringLiteral("yedek-al-parolali.png"));
+      dialog.forgetPassword();
+    }
+    {
+      const QString example = QStringLiteral("C:\\Users\\Atolye\\Documents\\Plivan_Yedek_1735689600000.json");
+      BackupRestoreDialog dialog(QString(), {}, &window);
+      dialog.show();
+      save(dialog, QStringLiteral("yedek-geri-yukle.png"));
+      dialog.pathField()->setText(example);
+      dialog.passwordField()->setText(QStringLiteral("ornek-parola"));
+      save(dialog, QStringLiteral("yedek-geri-yukle-parolali.png"));
+      dialog.forgetPassword();
+    }
 
-void ScreenshotTour::saveImage(const QImage& image, const QString& name) {
-  const QString path = QDir(directory_).filePath(name);
-  if (!image.save(path, "PNG")) {
-    throw StateError(QStringLiteral("Ekran görüntüsü yazılamadı: %1").arg(path));
+    const QString notBackup = samplePath(QStringLiteral("not-defteri.json"));
+    writeFile(notBackup, QByteArray(R"({"baslik": "Alışveriş listesi", "satirlar": ["filament", "nozul"]})"));
+    SettingsController& controller = settings->controller();
+    controller.restoreBackup(notBackup, QString());
+    waitFor([&] { return !controller.isRestoring(); }, 10000);
+    save(window, QStringLiteral("ayarlar-geri-yukleme-hatasi-1280x720.png"));
+    if (BottomMessage* message = BottomMessage::current(&window)) delete message;
+    controller.load();  // the sample texts go; the stored values show again
   }
-  written_.append(name);
-}
+
+  void ScreenshotTour::save(QWidget & widget, const QString& name) {
+    settle();
+    saveImage(widget.grab().toImage(), name);
+  }
+
+  void ScreenshotTour::saveImage(const QImage& image, const QString& name) {
+    const QString path = QDir(directory_).filePath(name);
+    if (!image.save(path, "PNG")) {
+      throw StateError(QStringLiteral("Ekran görüntüsü yazılamadı: %1").arg(path));
+    }
+    written_.append(name);
+  }
 
 }  // namespace plivan
