@@ -67,6 +67,8 @@ SyncCard::SyncCard(SqliteDatabase& database, const Clock& clock, SecureKeyStorag
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(card_);
+  outer->addStretch(1);  // a taller slot than the card needs leaves the space below it
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
   switch_->track()->setAccessibleName(QStringLiteral("Cihazlar Arası Eşitleme"));
   card_->setTrailing(switch_);

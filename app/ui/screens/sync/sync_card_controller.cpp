@@ -71,7 +71,7 @@ void SyncCardController::setStatus(SyncStatusType status, const QString& text) {
 }
 
 QCoro::Task<void> SyncCardController::show(QString addressField) {
-  if (settingUp_ || isWorking()) co_return;
+  if (frozen_ || settingUp_ || isWorking()) co_return;
   const QPointer<SyncCardController> self(this);
   if (!loaded_) {
     settingUp_ = true;
@@ -106,7 +106,7 @@ QCoro::Task<void> SyncCardController::show(QString addressField) {
 }
 
 QCoro::Task<void> SyncCardController::recheckConfigured() {
-  if (!loaded_ || !service_ || isWorking()) co_return;
+  if (frozen_ || !loaded_ || !service_ || isWorking()) co_return;
   const QPointer<SyncCardController> self(this);
   const auto service = service_;
   const bool configured = co_await service->isSyncConfigured();
@@ -120,7 +120,7 @@ QCoro::Task<void> SyncCardController::recheckConfigured() {
 }
 
 QCoro::Task<void> SyncCardController::run(bool silent) {
-  if (!enabled_ || !service_ || isWorking()) co_return;
+  if (frozen_ || !enabled_ || !service_ || isWorking()) co_return;
   const QPointer<SyncCardController> self(this);
   const auto service = service_;
   setStatus(SyncStatusType::syncing, QStringLiteral("Eşitleniyor..."));
@@ -147,7 +147,7 @@ QCoro::Task<void> SyncCardController::run(bool silent) {
 }
 
 QCoro::Task<void> SyncCardController::switchOn() {
-  if (!service_ || isWorking() || enabled_) co_return;
+  if (frozen_ || !service_ || isWorking() || enabled_) co_return;
   const QPointer<SyncCardController> self(this);
   const auto service = service_;
   setStatus(SyncStatusType::syncing, statusText_);
@@ -166,7 +166,7 @@ QCoro::Task<void> SyncCardController::switchOn() {
 }
 
 QCoro::Task<void> SyncCardController::switchOff() {
-  if (!service_ || isWorking()) co_return;
+  if (frozen_ || !service_ || isWorking()) co_return;
   const QPointer<SyncCardController> self(this);
   const auto service = service_;
   co_await service->disconnect();
@@ -177,13 +177,14 @@ QCoro::Task<void> SyncCardController::switchOff() {
 }
 
 QCoro::Task<std::optional<QString>> SyncCardController::storedKey() {
+  if (frozen_) co_return std::nullopt;
   std::optional<QString> key = co_await keyStore_.readKey(SyncClientService::kMasterKeyName);
   if (key && key->trimmed().isEmpty()) key.reset();
   co_return key;
 }
 
 QCoro::Task<void> SyncCardController::connectWithKey(QString keyText) {
-  if (!service_ || isWorking()) co_return;
+  if (frozen_ || !service_ || isWorking()) co_return;
   const QPointer<SyncCardController> self(this);
   const auto service = service_;
   setStatus(SyncStatusType::syncing, statusText_);
@@ -206,7 +207,7 @@ QCoro::Task<void> SyncCardController::connectWithKey(QString keyText) {
 }
 
 QCoro::Task<void> SyncCardController::deleteVault() {
-  if (!service_ || isWorking()) co_return;
+  if (frozen_ || !service_ || isWorking()) co_return;
   const QPointer<SyncCardController> self(this);
   const auto service = service_;
   setStatus(SyncStatusType::syncing, QStringLiteral("Sunucudan siliniyor..."));
@@ -223,7 +224,7 @@ QCoro::Task<void> SyncCardController::deleteVault() {
 }
 
 bool SyncCardController::setServerAddress(const QString& text) {
-  if (!loaded_) return false;
+  if (frozen_ || !loaded_) return false;
   const QString trimmed = text.trimmed();
   std::shared_ptr<SyncClientService> replacement;
   try {

@@ -76,7 +76,9 @@ class SyncCardController : public QObject {
   // the allow-list message and changes nothing. Whether it was taken.
   bool setServerAddress(const QString& text);
 
-  // For the pictures of the card: shows a state without running anything.
+  // For the pictures of the card: from now on nothing reads the key store or the network, and the
+  // card shows the states it is given.
+  void freezeForPictures() { frozen_ = true; }
   void presentForPicture(bool enabled, SyncStatusType status, const QString& text,
                          std::optional<LocalDateTime> lastRun);
 
@@ -98,6 +100,7 @@ class SyncCardController : public QObject {
   QString address_;
   bool loaded_ = false;
   bool settingUp_ = false;
+  bool frozen_ = false;
   bool enabled_ = false;
   SyncStatusType status_ = SyncStatusType::idle;
   QString statusText_ = QStringLiteral("Eşitleme hazır");

@@ -28,6 +28,7 @@ SyncKeyDialog::SyncKeyDialog(const QString& key, QWidget* parent)
     : PlivanDialog(QStringLiteral("Eşitleme Anahtarınız"), QStringLiteral("kilit"), parent),
       qr_(new QrDisplay(key)),
       keyLabel_(new QLabel(key)) {
+  setMinimumWidth(480);  // the 43 characters of a key fit on one line
   setMessage(
       QStringLiteral("Bu QR kodu veya altındaki anahtarı diğer cihazınıza girerek eşitlemeyi "
                      "bağlayabilirsiniz."));
@@ -62,6 +63,7 @@ void SyncKeyDialog::done(int result) {
 SyncConnectDialog::SyncConnectDialog(QWidget* parent)
     : PlivanDialog(QStringLiteral("Başka Cihaza Bağlan"), QStringLiteral("bulut-esitleme"), parent),
       input_(new PlivanTextField(QString(), QString(), keyOptions())) {
+  setMinimumWidth(480);
   setMessage(QStringLiteral("Diğer cihazınızdaki eşitleme anahtarını buraya yapıştırın veya girin:"));
   input_->textEdit()->setFont(AppTheme::monoFont(14));
   input_->textEdit()->setAccessibleName(QStringLiteral("Eşitleme anahtarı"));
