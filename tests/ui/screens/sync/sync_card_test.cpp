@@ -5,6 +5,7 @@
 #include "core/sync/sync_metadata.h"
 #include "core/sync/sync_test_rows.h"
 #include "core/sync/sync_update_notifier.h"
+#include "support/loopback_http.h"
 #include "support/run_task.h"
 #include "support/test_clock.h"
 #include "sync_test_server.h"
@@ -618,5 +619,51 @@ TEST_F(SyncCardTest, TheKeyDialogForgetsTheKeyWhenClosed) {
   EXPECT_EQ(d->card->openDialog(), nullptr);
 }
 
+// The account card stores or removes the key on login and logout and says so through the notifier:
+// the card then shows sync as on or off, without starting a run.
+TEST_F(SyncCardTest, FollowsTheKeyTheAccountStores) {
+  auto d = device("a.db");
+  EXPECT_FALSE(d->card->controller().isEnabled());
+  storeNewKey();
+  d->notifier.notify();
+  ASSERT_TRUE(waitFor([&] { return d->card->controller().isEnabled(); }));
+  EXPECT_EQ(d->card->statusLabel()->text(), q("Bağlı"));
+  EXPECT_TRUE(d->card->onView()->isVisible());
+  EXPECT_TRUE(server.requests().isEmpty());
+
+  runTask(SecureKeyStorage().deleteKey(SyncClientService::kMasterKeyName));
+  d->notifier.notify();
+  ASSERT_TRUE(waitFor([&] { return !d->card->controller().isEnabled(); }));
+  EXPECT_TRUE(d->card->offView()->isVisible());
+  EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// Closing the account screen while a run waits for the server: the run goes on to its end against
+// a card that is gone, and the next card starts from the stored state.
+TEST_F(SyncCardTest, ClosingTheCardDuringARun) {
+  storeNewKey();
+  test::ScriptedHttpServer slow;
+  extraAllowed_ = QUrl(slow.baseUrl());
+  slow.queue("/v1/kasa", {200,
+                          "{}          ",
+                          {{"Content-Type", "application/json"}},
+                          test::ScriptedHttpServer::Delivery::Trickle});
+  // The database and the notifier outlive the screens, as in the program.
+  auto db = test::openDatabase(dir, q("a.db"));
+  SyncUpdateNotifier notifier;
+  {
+    SyncCard card(*db, clock_, SecureKeyStorage(), notifier, {slow.baseUrl(), policy(), &network});
+    card.show();
+    ASSERT_TRUE(waitFor([&] { return slow.hits("/v1/kasa") == 1; }));
+    EXPECT_TRUE(card.controller().isWorking());
+  }
+  // The vault answer arrives after the card closed; the run asks for the first page and ends.
+  ASSERT_TRUE(waitFor([&] { return slow.requests().size() == 2; }));
+  EXPECT_TRUE(slow.requests().back().target.startsWith("/v1/degisiklikler?"));
+  QTest::qWait(50);
+  auto again = device("b.db");
+  EXPECT_TRUE(again->card->controller().isEnabled());
+  EXPECT_EQ(again->card->controller().status(), SyncStatusType::connected);
+}
 }  // namespace
 }  // namespace plivan
