@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/screens/sync/sync_card_controller.h"
+#include "ui/widgets/plivan_dialog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +13,6 @@ namespace plivan {
 
 class PlivanButton;
 class PlivanCard;
-class PlivanDialog;
 class PlivanSwitch;
 class PlivanTextField;
 class SyncStatusGlyph;
