@@ -99,7 +99,8 @@ SyncCard::SyncCard(SqliteDatabase& database, const Clock& clock, SecureKeyStorag
   // At most two lines; the status texts are short, the longest carry a server's message.
   statusLabel_->setMaximumHeight(QFontMetrics(statusLabel_->font()).lineSpacing() * 2 + 2);
   statusLabel_->setObjectName(QStringLiteral("syncStatus"));
-  statusLabel_->setAccessibleName(QStringLiteral("Eşitleme durumu"));
+  // Read out as its text; the description says what the text is.
+  statusLabel_->setAccessibleDescription(QStringLiteral("Eşitleme durumu"));
   statusRow->addWidget(statusLabel_, 1);
   onLayout->addLayout(statusRow);
   auto* buttons = new QHBoxLayout();

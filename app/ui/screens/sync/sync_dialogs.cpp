@@ -39,7 +39,7 @@ SyncKeyDialog::SyncKeyDialog(const QString& key, QWidget* parent)
   keyLabel_->setWordWrap(true);
   keyLabel_->setAlignment(Qt::AlignCenter);
   keyLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  keyLabel_->setAccessibleName(QStringLiteral("Eşitleme anahtarı"));
+  keyLabel_->setAccessibleDescription(QStringLiteral("Eşitleme anahtarı"));
   keyLabel_->setStyleSheet(
       QStringLiteral("QLabel { background: #F4F6F8; border: 1px solid #E3E7EC; border-radius: 8px; "
                      "padding: 10px; color: #1F2933; }"));

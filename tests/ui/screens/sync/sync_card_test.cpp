@@ -572,6 +572,9 @@ TEST_F(SyncCardTest, ControlsAreNamedAndWorkThroughAccessibility) {
   }
   EXPECT_EQ(d->card->syncSwitch()->track()->accessibleName(), q("Cihazlar Arası Eşitleme"));
   EXPECT_EQ(d->card->addressField()->lineEdit()->accessibleName(), q("Eşitleme Sunucu Adresi"));
+  QAccessibleInterface* status = QAccessible::queryAccessibleInterface(d->card->statusLabel());
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text(QAccessible::Name), d->card->statusLabel()->text());
   EXPECT_TRUE((d->card->deleteButton()->focusPolicy() & Qt::TabFocus) != 0);
 
   const int before = server.countRequests("POST", q("/v1/kasa"));
@@ -656,6 +659,10 @@ TEST_F(SyncCardTest, ClosingTheCardDuringARun) {
     card.show();
     ASSERT_TRUE(waitFor([&] { return slow.hits("/v1/kasa") == 1; }));
     EXPECT_TRUE(card.controller().isWorking());
+    EXPECT_EQ(card.statusLabel()->text(), q("Eşitleniyor..."));
+    EXPECT_TRUE(card.runButton()->isBusy());
+    EXPECT_FALSE(card.deleteButton()->isEnabled());
+    EXPECT_FALSE(card.syncSwitch()->isEnabled());
   }
   // The vault answer arrives after the card closed; the run asks for the first page and ends.
   ASSERT_TRUE(waitFor([&] { return slow.requests().size() == 2; }));
