@@ -23,6 +23,8 @@
 #include "ui/screens/settings/backup_export_dialog.h"
 #include "ui/screens/settings/backup_restore_dialog.h"
 #include "ui/screens/settings/settings_screen.h"
+#include "ui/screens/sync/sync_card.h"
+#include "ui/screens/sync/sync_dialogs.h"
 #include "ui/services/pdf_proposal_service.h"
 #include "ui/widgets/bottom_message.h"
 #include "ui/widgets/plivan_text_field.h"
@@ -41,6 +43,7 @@
 #include <QThread>
 
 #include <array>
+#include <memory>
 
 namespace plivan {
 
@@ -145,6 +148,7 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
   banners(window);
   profileScreens(window);
   settingsScreens(window);
+  syncCard();
   removeTreeWithoutFollowingLinks(samples);
   return written_;
 }
@@ -393,6 +397,72 @@ void ScreenshotTour::profileScreens(PlivanApp& window) {
       throw StateError(QStringLiteral("Ekran görüntüsü yazılamadı: %1").arg(path));
     }
     written_.append(name);
-  }
+    void ScreenshotTour::syncCard() {
+      // Made up for the pictures: never a key of any vault. The card is frozen, so it neither reads the
+      // key store nor reaches a server.
+      const QString exampleKey = QStringLiteral("ORNEK_anahtar-yalnizca-resim-icin_012345678");
+      SyncCard card(services_.database.database(), services_.clock, SecureKeyStorage(),
+                    services_.syncNotifier, SyncServerAccess::ofProgram());
+      card.controller().freezeForPictures();
+      card.show();
+      // Each picture is as tall as the card in that state.
+      const auto fit = [&card] {
+        settle();
+        card.resize(760, card.heightForWidth(760) > 0 ? card.heightForWidth(760) : card.sizeHint().height());
+      };
+      fit();
+      save(card, QStringLiteral("esitleme-yukleniyor.png"));
+      SyncCardController& controller = card.controller();
+      controller.presentForPicture(false, SyncStatusType::idle, QStringLiteral("Eşitleme hazır"),
+                                   std::nullopt);
+      fit();
+      save(card, QStringLiteral("esitleme-kapali.png"));
+      const LocalDateTime lastRun(2026, 3, 14, 9, 5);
+      struct State {
+        SyncStatusType status;
+        const char* text;
+        const char* picture;
+      };
+      const State states[] = {
+          {SyncStatusType::connected, "Bağlı (Son işlem: 3 yüklendi, 12 alındı)", "esitleme-bagli.png"},
+          {SyncStatusType::syncing, "Eşitleniyor...", "esitleme-esitleniyor.png"},
+          {SyncStatusType::offline, "Çevrimdışı mod (İnternet bağlantısı bekleniyor)",
+           "esitleme-cevrimdisi.png"},
+          {SyncStatusType::error, "Sunucu kasa bağlantı hatası: 503", "esitleme-hata.png"},
+      };
+      for (const State& state : states) {
+        controller.presentForPicture(true, state.status, QString::fromUtf8(state.text), lastRun);
+        fit();
+        save(card, QLatin1String(state.picture));
+      }
 
-}  // namespace plivan
+      std::unique_ptr<PlivanDialog> warning(makeSwitchOnDialog(&card));
+      warning->show();
+      save(*warning, QStringLiteral("esitleme-acma-uyarisi.png"));
+      warning->done(QDialog::Rejected);
+      SyncKeyDialog key(exampleKey, &card);
+      key.show();
+      save(key, QStringLiteral("esitleme-anahtari.png"));
+      key.done(QDialog::Rejected);
+      SyncConnectDialog connectDialog(&card);
+      connectDialog.show();
+      save(connectDialog, QStringLiteral("esitleme-anahtarla-baglan.png"));
+      connectDialog.done(QDialog::Rejected);
+      std::unique_ptr<PlivanDialog> deletion(makeDeleteVaultDialog(&card));
+      deletion->show();
+      save(*deletion, QStringLiteral("esitleme-sunucudan-sil.png"));
+      deletion->done(QDialog::Rejected);
+    }
+
+    void ScreenshotTour::save(QWidget & widget, const QString& name) {
+      settle();
+      saveImage(widget.grab().toImage(), name);
+    }
+
+    void ScreenshotTour::saveImage(const QImage& image, const QString& name) {
+      const QString path = QDir(directory_).filePath(name);
+      if (!image.save(path, "PNG")) {
+        throw StateError(QStringLiteral("Ekran görüntüsü yazılamadı: %1").arg(path));
+      }
+
+    }  // namespace plivan

@@ -20,6 +20,8 @@ class PlivanApp;
 // with its whole scrolling column in "hesapla-860-tum-sutun.png"),
 // the explanation and stock dialogs, both banners, page 1 of a job proposal, and the settings screen
 // filled in with its backup dialogs and a failed restore.
+// the explanation and stock dialogs, both banners, page 1 of a job proposal, and every state and
+// dialog of the sync card ("esitleme-*.png", with a made-up example key).
 class ScreenshotTour {
  public:
   // The pictures show the program's objects in `services`; the sample folder watch runs on its clock.
@@ -40,6 +42,7 @@ class ScreenshotTour {
   void proposal(CalculatorScreen& calculator);
   void profileScreens(PlivanApp& window);
   void settingsScreens(PlivanApp& window);
+  void syncCard();
   void save(QWidget& widget, const QString& name);
   void saveImage(const QImage& image, const QString& name);
   QString samplePath(const QString& name) const;
