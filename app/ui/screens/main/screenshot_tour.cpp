@@ -328,141 +328,132 @@ void ScreenshotTour::profileScreens(PlivanApp& window) {
   DatabaseSeeder::seedIfEmpty(database, services_.clock);
   profiles->reload();
   profiles->setCurrentTab(ProfilesScreen::printersTab);
-  // The settings filled in as a workshop would, without saving: the tour never writes the user's
-  // settings, backups or watch configuration. The failed restore reads a sample that is no backup,
-  // which is refused before anything is written.
-  void ScreenshotTour::settingsScreens(PlivanApp & window) {
-    MainLayout* layout = window.mainLayout();
-    window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
-    layout->setCurrentIndex(5);
-    settle();
-    auto* settings = qobject_cast<SettingsScreen*>(layout->currentScreen());
-    if (!settings) return;
-    if (BottomMessage* message = BottomMessage::current(&window)) delete message;
-    const struct {
-      SettingsField field;
-      const char* text;
-    } sample[] = {
-        {SettingsField::electricityPrice, "3,85"},
-        {SettingsField::laborRate, "150,00"},
-        {SettingsField::supervisionRate, "15,00"},
-        {SettingsField::monthlyExpenses, "12500"},
-        {SettingsField::monthlyHours, "320"},
-        {SettingsField::businessName, "Demir 3D Baskı Atölyesi"},
-        {SettingsField::businessPhone, "0555 123 45 67"},
-        {SettingsField::businessEmail, "iletisim@demir3d.com.tr"},
-    };
-    for (const auto& item : sample) settings->field(item.field)->setText(QString::fromUtf8(item.text));
-    save(window, QStringLiteral("ayarlar-dolu-1280x720.png"));
-    if (QWidget* column = settings->scrollArea()->widget())
-      save(*column, QStringLiteral("ayarlar-tum-sutun.png"));
+}
 
-    {
-      BackupExportDialog dialog(&window);
-      dialog.show();
-      save(dialog, QStringLiteral("yedek-al.png"));
-      dialog.passwordField()->setText(QStringLiteral("ornek-parola"));
-      save(dialog, QStringLiteral("yedek-al-parolali.png"));
-      dialog.forgetPassword();
-    }
-    {
-      const QString example = QStringLiteral("C:\\Users\\Atolye\\Documents\\Plivan_Yedek_1735689600000.json");
-      BackupRestoreDialog dialog(QString(), {}, &window);
-      dialog.show();
-      save(dialog, QStringLiteral("yedek-geri-yukle.png"));
-      dialog.pathField()->setText(example);
-      dialog.passwordField()->setText(QStringLiteral("ornek-parola"));
-      save(dialog, QStringLiteral("yedek-geri-yukle-parolali.png"));
-      dialog.forgetPassword();
-    }
+// The settings filled in as a workshop would, without saving: the tour never writes the user's
+// settings, backups or watch configuration. The failed restore reads a sample that is no backup,
+// which is refused before anything is written.
+void ScreenshotTour::settingsScreens(PlivanApp& window) {
+  MainLayout* layout = window.mainLayout();
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  layout->setCurrentIndex(5);
+  settle();
+  auto* settings = qobject_cast<SettingsScreen*>(layout->currentScreen());
+  if (!settings) return;
+  if (BottomMessage* message = BottomMessage::current(&window)) delete message;
+  const struct {
+    SettingsField field;
+    const char* text;
+  } sample[] = {
+      {SettingsField::electricityPrice, "3,85"},
+      {SettingsField::laborRate, "150,00"},
+      {SettingsField::supervisionRate, "15,00"},
+      {SettingsField::monthlyExpenses, "12500"},
+      {SettingsField::monthlyHours, "320"},
+      {SettingsField::businessName, "Demir 3D Baskı Atölyesi"},
+      {SettingsField::businessPhone, "0555 123 45 67"},
+      {SettingsField::businessEmail, "iletisim@demir3d.com.tr"},
+  };
+  for (const auto& item : sample) settings->field(item.field)->setText(QString::fromUtf8(item.text));
+  save(window, QStringLiteral("ayarlar-dolu-1280x720.png"));
+  if (QWidget* column = settings->scrollArea()->widget())
+    save(*column, QStringLiteral("ayarlar-tum-sutun.png"));
 
-    const QString notBackup = samplePath(QStringLiteral("not-defteri.json"));
-    writeFile(notBackup, QByteArray(R"({"baslik": "Alışveriş listesi", "satirlar": ["filament", "nozul"]})"));
-    SettingsController& controller = settings->controller();
-    controller.restoreBackup(notBackup, QString());
-    waitFor([&] { return !controller.isRestoring(); }, 10000);
-    save(window, QStringLiteral("ayarlar-geri-yukleme-hatasi-1280x720.png"));
-    if (BottomMessage* message = BottomMessage::current(&window)) delete message;
-    controller.load();  // the sample texts go; the stored values show again
+  {
+    BackupExportDialog dialog(&window);
+    dialog.show();
+    save(dialog, QStringLiteral("yedek-al.png"));
+    dialog.passwordField()->setText(QStringLiteral("ornek-parola"));
+    save(dialog, QStringLiteral("yedek-al-parolali.png"));
+    dialog.forgetPassword();
+  }
+  {
+    const QString example = QStringLiteral("C:\\Users\\Atolye\\Documents\\Plivan_Yedek_1735689600000.json");
+    BackupRestoreDialog dialog(QString(), {}, &window);
+    dialog.show();
+    save(dialog, QStringLiteral("yedek-geri-yukle.png"));
+    dialog.pathField()->setText(example);
+    dialog.passwordField()->setText(QStringLiteral("ornek-parola"));
+    save(dialog, QStringLiteral("yedek-geri-yukle-parolali.png"));
+    dialog.forgetPassword();
   }
 
-  void ScreenshotTour::save(QWidget & widget, const QString& name) {
+  const QString notBackup = samplePath(QStringLiteral("not-defteri.json"));
+  writeFile(notBackup, QByteArray(R"({"baslik": "Alışveriş listesi", "satirlar": ["filament", "nozul"]})"));
+  SettingsController& controller = settings->controller();
+  controller.restoreBackup(notBackup, QString());
+  waitFor([&] { return !controller.isRestoring(); }, 10000);
+  save(window, QStringLiteral("ayarlar-geri-yukleme-hatasi-1280x720.png"));
+  if (BottomMessage* message = BottomMessage::current(&window)) delete message;
+  controller.load();  // the sample texts go; the stored values show again
+}
+
+void ScreenshotTour::syncCard() {
+  // Made up for the pictures: never a key of any vault. The card is frozen, so it neither reads the
+  // key store nor reaches a server.
+  const QString exampleKey = QStringLiteral("ORNEK_anahtar-yalnizca-resim-icin_012345678");
+  SyncCard card(services_.database.database(), services_.clock, SecureKeyStorage(), services_.syncNotifier,
+                SyncServerAccess::ofProgram());
+  card.controller().freezeForPictures();
+  card.show();
+  // Each picture is as tall as the card in that state.
+  const auto fit = [&card] {
     settle();
-    saveImage(widget.grab().toImage(), name);
+    card.resize(760, card.heightForWidth(760) > 0 ? card.heightForWidth(760) : card.sizeHint().height());
+  };
+  fit();
+  save(card, QStringLiteral("esitleme-yukleniyor.png"));
+  SyncCardController& controller = card.controller();
+  controller.presentForPicture(false, SyncStatusType::idle, QStringLiteral("Eşitleme hazır"), std::nullopt);
+  fit();
+  save(card, QStringLiteral("esitleme-kapali.png"));
+  const LocalDateTime lastRun(2026, 3, 14, 9, 5);
+  struct State {
+    SyncStatusType status;
+    const char* text;
+    const char* picture;
+  };
+  const State states[] = {
+      {SyncStatusType::connected, "Bağlı (Son işlem: 3 yüklendi, 12 alındı)", "esitleme-bagli.png"},
+      {SyncStatusType::syncing, "Eşitleniyor...", "esitleme-esitleniyor.png"},
+      {SyncStatusType::offline, "Çevrimdışı mod (İnternet bağlantısı bekleniyor)", "esitleme-cevrimdisi.png"},
+      {SyncStatusType::error, "Sunucu kasa bağlantı hatası: 503", "esitleme-hata.png"},
+  };
+  for (const State& state : states) {
+    controller.presentForPicture(true, state.status, QString::fromUtf8(state.text), lastRun);
+    fit();
+    save(card, QLatin1String(state.picture));
   }
 
-  void ScreenshotTour::saveImage(const QImage& image, const QString& name) {
-    const QString path = QDir(directory_).filePath(name);
-    if (!image.save(path, "PNG")) {
-      throw StateError(QStringLiteral("Ekran görüntüsü yazılamadı: %1").arg(path));
-    }
-    written_.append(name);
-    void ScreenshotTour::syncCard() {
-      // Made up for the pictures: never a key of any vault. The card is frozen, so it neither reads the
-      // key store nor reaches a server.
-      const QString exampleKey = QStringLiteral("ORNEK_anahtar-yalnizca-resim-icin_012345678");
-      SyncCard card(services_.database.database(), services_.clock, SecureKeyStorage(),
-                    services_.syncNotifier, SyncServerAccess::ofProgram());
-      card.controller().freezeForPictures();
-      card.show();
-      // Each picture is as tall as the card in that state.
-      const auto fit = [&card] {
-        settle();
-        card.resize(760, card.heightForWidth(760) > 0 ? card.heightForWidth(760) : card.sizeHint().height());
-      };
-      fit();
-      save(card, QStringLiteral("esitleme-yukleniyor.png"));
-      SyncCardController& controller = card.controller();
-      controller.presentForPicture(false, SyncStatusType::idle, QStringLiteral("Eşitleme hazır"),
-                                   std::nullopt);
-      fit();
-      save(card, QStringLiteral("esitleme-kapali.png"));
-      const LocalDateTime lastRun(2026, 3, 14, 9, 5);
-      struct State {
-        SyncStatusType status;
-        const char* text;
-        const char* picture;
-      };
-      const State states[] = {
-          {SyncStatusType::connected, "Bağlı (Son işlem: 3 yüklendi, 12 alındı)", "esitleme-bagli.png"},
-          {SyncStatusType::syncing, "Eşitleniyor...", "esitleme-esitleniyor.png"},
-          {SyncStatusType::offline, "Çevrimdışı mod (İnternet bağlantısı bekleniyor)",
-           "esitleme-cevrimdisi.png"},
-          {SyncStatusType::error, "Sunucu kasa bağlantı hatası: 503", "esitleme-hata.png"},
-      };
-      for (const State& state : states) {
-        controller.presentForPicture(true, state.status, QString::fromUtf8(state.text), lastRun);
-        fit();
-        save(card, QLatin1String(state.picture));
-      }
+  std::unique_ptr<PlivanDialog> warning(makeSwitchOnDialog(&card));
+  warning->show();
+  save(*warning, QStringLiteral("esitleme-acma-uyarisi.png"));
+  warning->done(QDialog::Rejected);
+  SyncKeyDialog key(exampleKey, &card);
+  key.show();
+  save(key, QStringLiteral("esitleme-anahtari.png"));
+  key.done(QDialog::Rejected);
+  SyncConnectDialog connectDialog(&card);
+  connectDialog.show();
+  save(connectDialog, QStringLiteral("esitleme-anahtarla-baglan.png"));
+  connectDialog.done(QDialog::Rejected);
+  std::unique_ptr<PlivanDialog> deletion(makeDeleteVaultDialog(&card));
+  deletion->show();
+  save(*deletion, QStringLiteral("esitleme-sunucudan-sil.png"));
+  deletion->done(QDialog::Rejected);
+}
 
-      std::unique_ptr<PlivanDialog> warning(makeSwitchOnDialog(&card));
-      warning->show();
-      save(*warning, QStringLiteral("esitleme-acma-uyarisi.png"));
-      warning->done(QDialog::Rejected);
-      SyncKeyDialog key(exampleKey, &card);
-      key.show();
-      save(key, QStringLiteral("esitleme-anahtari.png"));
-      key.done(QDialog::Rejected);
-      SyncConnectDialog connectDialog(&card);
-      connectDialog.show();
-      save(connectDialog, QStringLiteral("esitleme-anahtarla-baglan.png"));
-      connectDialog.done(QDialog::Rejected);
-      std::unique_ptr<PlivanDialog> deletion(makeDeleteVaultDialog(&card));
-      deletion->show();
-      save(*deletion, QStringLiteral("esitleme-sunucudan-sil.png"));
-      deletion->done(QDialog::Rejected);
-    }
+void ScreenshotTour::save(QWidget& widget, const QString& name) {
+  settle();
+  saveImage(widget.grab().toImage(), name);
+}
 
-    void ScreenshotTour::save(QWidget & widget, const QString& name) {
-      settle();
-      saveImage(widget.grab().toImage(), name);
-    }
+void ScreenshotTour::saveImage(const QImage& image, const QString& name) {
+  const QString path = QDir(directory_).filePath(name);
+  if (!image.save(path, "PNG")) {
+    throw StateError(QStringLiteral("Ekran görüntüsü yazılamadı: %1").arg(path));
+  }
+  written_.append(name);
+}
 
-    void ScreenshotTour::saveImage(const QImage& image, const QString& name) {
-      const QString path = QDir(directory_).filePath(name);
-      if (!image.save(path, "PNG")) {
-        throw StateError(QStringLiteral("Ekran görüntüsü yazılamadı: %1").arg(path));
-      }
-
-    }  // namespace plivan
+}  // namespace plivan
