@@ -11,6 +11,7 @@ AppServices::AppServices(const Clock& programClock)
       sharedFiles(MessageChannel::unanswered(SharedFileService::kChannelName)),
       printerCatalog(PrinterCatalogService::kShippedCatalog),
       updates(programClock, makeSecureUpdateKeyStore()),
-      slicerWatcher(programClock) {}
+      slicerWatcher(programClock),
+      account(programClock) {}
 
 }  // namespace plivan

@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_banner_host.h"
+#include "ui/screens/account/account_screen.h"
 #include "ui/screens/calculator/calculator_screen.h"
 #include "ui/ui_logging.h"
 
@@ -51,6 +52,10 @@ void PlivanApp::placeScreens() {
   layout_->setScreenFactory(0, [this] {
     return new CalculatorScreen(services_.database.database(), services_.clock, services_.sharedFiles,
                                 services_.syncNotifier);
+  });
+  layout_->setScreenFactory(4, [this] {
+    // A plain widget holds the sync card's place until the integrator hands in the real card.
+    return new AccountScreen(services_, services_.account, new QWidget());
   });
   layout_->setUpdateBanner(new UpdateBannerHost(services_.updates, services_.updateManager));
   auto* slicerBanner = new SlicerWatchBanner(services_.slicerWatcher, services_.sharedFiles);
