@@ -710,8 +710,11 @@ QCoro::Task<bool> AccountCard::askEscrow() {
   dialog->setDismissible(false);
   dialog->addButton(QStringLiteral("Şimdi değil"), PlivanButtonType::secondary, QDialog::Rejected);
   dialog->addButton(QStringLiteral("Etkinleştir"), PlivanButtonType::primary, QDialog::Accepted);
-  keepDialog(dialog);
+  dialog_ = dialog;
+  dialog->open();
+  // Deleted only after the answer is in: the awaited signal is delivered after the dialog closed.
   const int result = co_await qCoro(dialog, &QDialog::finished);
+  dialog->deleteLater();
   co_return result == QDialog::Accepted;
 }
 
