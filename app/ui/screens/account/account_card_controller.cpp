@@ -674,4 +674,13 @@ QCoro::Task<std::optional<QString>> AccountCardController::deleteAccount(QString
   co_return std::nullopt;
 }
 
+void AccountCardController::stageForPictures(AccountCardMode mode, int resetStep,
+                                             std::optional<RecoveryPhrase> phrase) {
+  mode_ = mode;
+  resetStep_ = resetStep;
+  phrase_ = std::move(phrase);
+  if (mode == AccountCardMode::verifyEmail || resetStep == 2) startCountdown();
+  emit changed();
+}
+
 }  // namespace plivan

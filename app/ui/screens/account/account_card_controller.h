@@ -116,6 +116,10 @@ class AccountCardController : public QObject {
   QCoro::Task<std::optional<QString>> changePassword(QString newPassword, QString repeat, QString current);
   QCoro::Task<std::optional<QString>> deleteAccount(QString password);
 
+  // For the screenshot tour, which has no service to talk to: shows a mode (a reset step, a
+  // phrase) with the inputs as they are, without running the flow that leads there.
+  void stageForPictures(AccountCardMode mode, int resetStep = 1, std::optional<RecoveryPhrase> phrase = {});
+
  signals:
   void changed();
   // A short success message at the bottom of the window.

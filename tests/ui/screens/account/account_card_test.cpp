@@ -7,6 +7,8 @@
 #include "ui/screens/account/change_password_dialog.h"
 #include "ui/screens/account/delete_account_dialog.h"
 #include "ui/screens/account/password_strength_bar.h"
+#include "ui/screens/main/main_layout.h"
+#include "ui/screens/main/plivan_app.h"
 #include "ui/widgets/bottom_message.h"
 #include "ui/widgets/plivan_button.h"
 #include "ui/widgets/plivan_dialog.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -455,6 +458,9 @@ TEST_F(AccountCardTest, TheResetStepsOfferTheWaysToTheVault) {
 }
 
 TEST_F(AccountCardTest, TheScreenStacksTheAccountCardOverTheSyncCard) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  qputenv("PLIVAN_DB_PATH", folder.filePath(QStringLiteral("plivan.db")).toUtf8());
   AppServices services(clock_);
   auto* syncCard = new QLabel(QStringLiteral("Cihazlar Arası Eşitleme"));
   AccountScreen screen(services, manager(), syncCard);
@@ -475,6 +481,21 @@ TEST_F(AccountCardTest, TheScreenStacksTheAccountCardOverTheSyncCard) {
   }
   EXPECT_EQ(screen.syncCard(), syncCard);
   EXPECT_TRUE(screen.scrollArea()->widget()->isAncestorOf(syncCard));
+}
+
+// "Hesap" in the window opens the account screen over the program's own account.
+TEST_F(AccountCardTest, TheWindowPlacesTheAccountScreenAtHesap) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  qputenv("PLIVAN_DB_PATH", folder.filePath(QStringLiteral("plivan.db")).toUtf8());
+  AppServices services(clock_);
+  PlivanApp window(services, [] {});
+  window.show();
+  window.mainLayout()->setCurrentIndex(4);
+  auto* screen = qobject_cast<AccountScreen*>(window.mainLayout()->currentScreen());
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->accountCard()->view() == View::signedOut; }, 5000));
+  EXPECT_EQ(&screen->accountCard()->controller().session(), &services.account.currentSession());
 }
 
 }  // namespace
