@@ -230,6 +230,7 @@ TEST_F(AccountCardControllerTest, ResendWaitsSixtySecondsAfterEverySend) {
     EXPECT_EQ(requests(), before);
     clock_.advance(1s);
     EXPECT_EQ(card().resendCountdown(), 0);
+    EXPECT_EQ(clock_.activeTimers(), 0);  // the one-second timer stops at zero
     EXPECT_EQ(card().resendLabel(), QStringLiteral("Kodu Tekrar Gönder"));
     EXPECT_TRUE(card().canResend());
     runTask(card().resendEmailCode());
