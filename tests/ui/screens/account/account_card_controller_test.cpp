@@ -316,6 +316,35 @@ TEST_F(AccountCardControllerTest, ServiceFailuresShowTheirUserTexts) {
   }
 }
 
+// The signed-in view's own actions: verifying later, and switching the server copy off and on.
+TEST_F(AccountCardControllerTest, SignedInActionsReportInTheCard) {
+  registerAccount();
+  card().backToOverview();
+  ASSERT_TRUE(card().showsSignedInView());
+  runTask(card().startEmailVerification());
+  EXPECT_EQ(card().mode(), Mode::verifyEmail);
+  EXPECT_FALSE(card().showsSignedInView());
+  EXPECT_EQ(card().resendCountdown(), 60);
+  card().backToOverview();
+  EXPECT_TRUE(card().showsSignedInView());
+
+  runTask(card().deleteEscrow());
+  EXPECT_EQ(card().successText(), QStringLiteral("Kurtarma kopyası sunucudan silindi."));
+  EXPECT_FALSE(card().session()->profile.anahtarEmanetiVar);
+  EXPECT_FALSE(server_.account(email)->anahtar.has_value());
+  runTask(card().enableEscrow());
+  EXPECT_EQ(card().successText(), QStringLiteral("Kurtarma kopyası sunucuya kaydedildi."));
+  EXPECT_TRUE(card().session()->profile.anahtarEmanetiVar);
+  EXPECT_TRUE(server_.account(email)->anahtar.has_value());
+
+  server_.queueAnswer(QStringLiteral("/v1/hesap/anahtar-emaneti"), {500, "{}", {}});
+  runTask(card().deleteEscrow());
+  EXPECT_EQ(card().errorText(),
+            QStringLiteral("İşlem sırasında bir hata oluştu: Sunucu işlemi reddetti (500)."));
+  EXPECT_TRUE(card().session()->profile.anahtarEmanetiVar);
+  EXPECT_TRUE(card().showsSignedInView());
+}
+
 TEST_F(AccountCardControllerTest, LogoutWhileOfflineStillEndsTheSession) {
   registerAccount();
   card().backToOverview();

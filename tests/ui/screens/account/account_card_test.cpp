@@ -220,6 +220,12 @@ TEST_F(AccountCardTest, RegisterVerifyLogoutAndLoginThroughTheCard) {
   waitIdle();
   EXPECT_EQ(card().view(), View::signedOut);
   EXPECT_EQ(card().successText(), QStringLiteral("Oturum kapatıldı."));
+  click(button(QStringLiteral("Üye Ol")));  // this device now holds the vault: the form says it is kept
+  EXPECT_NE(
+      visibleChild<QLabel>(card().page(View::registration),
+                           [](QLabel* l) { return l->text().startsWith(QStringLiteral("Mevcut eşitleme")); }),
+      nullptr);
+  click(button(QStringLiteral("Geri")));
 
   freshDevice();
   open();
