@@ -57,6 +57,8 @@ class AccountCard : public PlivanCard {
   QString successText() const;
   // The dialog the card has open (a question, a confirmation or an account dialog), or null.
   QDialog* openDialog() const { return dialog_; }
+  // The question after a login to an account without a server copy: true for "Etkinleştir".
+  QCoro::Task<bool> askEscrow();
 
  private:
   void build();
@@ -74,7 +76,6 @@ class AccountCard : public PlivanCard {
   void refreshForgotPassword();
   void refreshRecovery();
   void refreshSignedIn();
-  QCoro::Task<bool> askEscrow();
   void confirmLogout();
   void confirmEscrowDeletion();
   void openChangePassword();

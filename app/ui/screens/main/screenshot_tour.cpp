@@ -353,6 +353,13 @@ void ScreenshotTour::accountScreens() {
     controller.setPhraseWrittenDown(true);
     picture(*card, QStringLiteral("hesap-kurtarma-anahtari-onaylandi.png"));
     controller.stageForPictures(AccountCardMode::overview);
+    card->askEscrow();  // answered "Şimdi değil" once pictured: only its buttons close it
+    if (QDialog* question = card->openDialog()) {
+      question->adjustSize();
+      save(*question, QStringLiteral("hesap-kurtarma-kopyasi-sorusu.png"));
+      if (QAbstractButton* notNow = buttonOf(*question, QStringLiteral("Şimdi değil"))) notNow->click();
+      settle();
+    }
     if (QAbstractButton* logout = buttonOf(*card, QStringLiteral("Çıkış Yap"))) logout->click();
     dialogPicture(card->openDialog(), QStringLiteral("hesap-cikis-onayi.png"));
     if (QAbstractButton* escrow = buttonOf(*card, QStringLiteral("Sunucudan sil"))) escrow->click();
