@@ -498,6 +498,7 @@ QWidget* AccountCard::buildSignedIn() {
   layoutOf(page)->addWidget(verifyHint_);
 
   escrowStatus_ = textLine(QString(), 14, QFont::DemiBold);
+  escrowStatus_->setWordWrap(false);  // one line beside its button
   escrowEnableButton_ = smallButton(QStringLiteral("Etkinleştir"));
   escrowEnableButton_->setAction([this] { controller_.enableEscrow(); });
   escrowDeleteButton_ = smallButton(QStringLiteral("Sunucudan sil"));
