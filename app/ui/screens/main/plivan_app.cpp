@@ -3,9 +3,11 @@
 #include "core/app_services.h"
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_banner_host.h"
+#include "ui/screens/account/account_screen.h"
 #include "ui/screens/calculator/calculator_screen.h"
 #include "ui/screens/profiles/profiles_screen.h"
 #include "ui/screens/settings/settings_screen.h"
+#include "ui/screens/sync/sync_card.h"
 #include "ui/ui_logging.h"
 
 #include <QVBoxLayout>
@@ -56,6 +58,11 @@ void PlivanApp::placeScreens() {
   });
   // The spool list comes with its own change; the integrator puts it in place of this plain page.
   layout_->setScreenFactory(1, [this] { return new ProfilesScreen(services_, new QWidget); });
+  layout_->setScreenFactory(4, [this] {
+    auto* syncCard = new SyncCard(services_.database.database(), services_.clock, SecureKeyStorage(),
+                                  services_.syncNotifier, SyncServerAccess::ofProgram());
+    return new AccountScreen(services_, services_.account, syncCard);
+  });
   layout_->setScreenFactory(5, [this] {
     return new SettingsScreen(services_.database.database(), services_.clock, services_.syncNotifier,
                               services_.slicerWatcher, services_.updates);

@@ -1,8 +1,12 @@
 #include "ui/screens/main/screenshot_tour.h"
 
 #include "base/errors.h"
+#include "core/account/account_crypto.h"
+#include "core/account/auth_session.h"
 #include "core/app_services.h"
 #include "core/file_import/shared_file_service.h"
+#include "core/platform/secure_key_storage.h"
+#include "core/run_task.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "core/update/safe_removal.h"
 #include "core/update/update_info.h"
@@ -10,6 +14,9 @@
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_card.h"
 #include "ui/dialogs/printer_form/printer_form_dialog.h"
+#include "ui/screens/account/account_card.h"
+#include "ui/screens/account/change_password_dialog.h"
+#include "ui/screens/account/delete_account_dialog.h"
 #include "ui/screens/calculator/calculator_controller.h"
 #include "ui/screens/calculator/calculator_screen.h"
 #include "ui/screens/calculator/how_calculated_dialog.h"
@@ -29,6 +36,7 @@
 #include "ui/widgets/bottom_message.h"
 #include "ui/widgets/plivan_text_field.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
@@ -149,6 +157,7 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
   profileScreens(window);
   settingsScreens(window);
   syncCard();
+  accountScreens();
   removeTreeWithoutFollowingLinks(samples);
   return written_;
 }
@@ -441,6 +450,113 @@ void ScreenshotTour::syncCard() {
   deletion->show();
   save(*deletion, QStringLiteral("esitleme-sunucudan-sil.png"));
   deletion->done(QDialog::Rejected);
+}
+
+// The account card in every mode and its dialogs. There is no account service to talk to, so the
+// modes behind a request are staged; the signed-in pictures use a sample session written to the
+// memory-only key store of a screenshot run (never to the platform store), with an example e-mail,
+// made-up IDs and the recovery phrase of all-zero entropy.
+void ScreenshotTour::accountScreens() {
+  if (qgetenv("PLIVAN_ISOLATED_TEST") != "1") return;
+  constexpr int kWidth = 760;
+  const QString sampleEmail = QStringLiteral("ornek@atolye.com");
+  const auto openCard = [&] {
+    auto card = std::make_unique<AccountCard>(services_.account, services_.syncNotifier, services_.clock);
+    card->resize(kWidth, 400);
+    card->show();
+    waitFor([&] { return card->view() != AccountCard::View::loading; }, 5000);
+    return card;
+  };
+  const auto picture = [&](AccountCard& card, const QString& name) {
+    settle();
+    const int height = card.hasHeightForWidth() ? card.heightForWidth(kWidth) : card.sizeHint().height();
+    card.resize(kWidth, std::max(height, card.minimumSizeHint().height()));
+    save(card, name);
+  };
+  const auto buttonOf = [](QWidget& root, const QString& text) -> QAbstractButton* {
+    for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+      if (button->isVisibleTo(&root) && button->text() == text) return button;
+    }
+    return nullptr;
+  };
+  const auto dialogPicture = [&](QDialog* dialog, const QString& name) {
+    if (dialog == nullptr) return;
+    dialog->adjustSize();
+    save(*dialog, name);
+    dialog->reject();
+    settle();
+  };
+
+  SecureKeyStorage store;
+  runTask(store.deleteKey(AccountManager::kSessionKey));
+  {
+    auto card = openCard();
+    AccountCardController& controller = card->controller();
+    picture(*card, QStringLiteral("hesap-oturum-yok.png"));
+    controller.openLogin();
+    controller.setText(AccountInput::email, sampleEmail);
+    controller.stageForPictures(AccountCardMode::login);
+    picture(*card, QStringLiteral("hesap-giris.png"));
+    controller.openRegistration();
+    controller.setText(AccountInput::email, sampleEmail);
+    controller.setText(AccountInput::password, QStringLiteral("Ornek-Parola"));
+    controller.stageForPictures(AccountCardMode::registration);
+    picture(*card, QStringLiteral("hesap-kayit.png"));
+    controller.openRegistration();
+    controller.setText(AccountInput::email, QStringLiteral("ornek@atolye"));
+    runTask(controller.submitRegistration());  // refused before any request: no dot in the address
+    picture(*card, QStringLiteral("hesap-kayit-hatali-eposta.png"));
+    controller.openRegistration();
+    controller.setText(AccountInput::email, sampleEmail);
+    controller.stageForPictures(AccountCardMode::verifyEmail);
+    picture(*card, QStringLiteral("hesap-eposta-dogrulama.png"));
+    controller.openForgotPassword();
+    controller.setText(AccountInput::email, sampleEmail);
+    for (int step = 1; step <= 3; ++step) {
+      controller.stageForPictures(AccountCardMode::forgotPassword, step);
+      picture(*card, QStringLiteral("hesap-sifre-sifirlama-adim-%1.png").arg(step));
+    }
+    controller.setResetUsesRecoveryWords(false);
+    picture(*card, QStringLiteral("hesap-sifre-sifirlama-adim-3-yeni-kasa.png"));
+    controller.backToOverview();
+  }
+
+  const AccountProfile profile{QStringLiteral("hesap_ornek_01"), sampleEmail,
+                               QStringLiteral("kasa_0123456789abcdef0123456789abcdef"), false, true};
+  const AuthSession session{profile, QStringLiteral("ornek-oturum"), services_.clock.epochMilliseconds(), {}};
+  runTask(store.writeKey(AccountManager::kSessionKey, session.toJsonText()));
+  {
+    auto card = openCard();
+    AccountCardController& controller = card->controller();
+    picture(*card, QStringLiteral("hesap-oturum-acik.png"));
+    controller.toggleDetails();
+    picture(*card, QStringLiteral("hesap-oturum-acik-ayrintilar.png"));
+    controller.toggleDetails();
+    const std::array<std::uint8_t, 32> zeroEntropy{};
+    controller.stageForPictures(AccountCardMode::recoveryConfirmation, 1,
+                                AccountCrypto::recoveryPhraseFromEntropy(zeroEntropy));
+    picture(*card, QStringLiteral("hesap-kurtarma-anahtari.png"));
+    controller.setPhraseWrittenDown(true);
+    picture(*card, QStringLiteral("hesap-kurtarma-anahtari-onaylandi.png"));
+    controller.stageForPictures(AccountCardMode::overview);
+    card->askEscrow();  // answered "Şimdi değil" once pictured: only its buttons close it
+    if (QDialog* question = card->openDialog()) {
+      question->adjustSize();
+      save(*question, QStringLiteral("hesap-kurtarma-kopyasi-sorusu.png"));
+      if (QAbstractButton* notNow = buttonOf(*question, QStringLiteral("Şimdi değil"))) notNow->click();
+      settle();
+    }
+    if (QAbstractButton* logout = buttonOf(*card, QStringLiteral("Çıkış Yap"))) logout->click();
+    dialogPicture(card->openDialog(), QStringLiteral("hesap-cikis-onayi.png"));
+    if (QAbstractButton* escrow = buttonOf(*card, QStringLiteral("Sunucudan sil"))) escrow->click();
+    dialogPicture(card->openDialog(), QStringLiteral("hesap-kurtarma-kopyasi-silme.png"));
+    dialogPicture(new ChangePasswordDialog(controller, card.get()),
+                  QStringLiteral("hesap-sifre-degistir.png"));
+    auto* deletion = new DeleteAccountDialog(controller, card.get());
+    dialogPicture(deletion, QStringLiteral("hesap-silme.png"));
+  }
+  runTask(store.deleteKey(AccountManager::kSessionKey));
+  runTask(services_.account.restoreSession());
 }
 
 void ScreenshotTour::save(QWidget& widget, const QString& name) {

@@ -22,6 +22,8 @@ class PlivanApp;
 // filled in with its backup dialogs and a failed restore.
 // the explanation and stock dialogs, both banners, page 1 of a job proposal, and every state and
 // dialog of the sync card ("esitleme-*.png", with a made-up example key).
+// the explanation and stock dialogs, both banners, page 1 of a job proposal, and the account card
+// in each of its modes with its dialogs ("hesap-oturum-acik.png").
 class ScreenshotTour {
  public:
   // The pictures show the program's objects in `services`; the sample folder watch runs on its clock.
@@ -43,6 +45,7 @@ class ScreenshotTour {
   void profileScreens(PlivanApp& window);
   void settingsScreens(PlivanApp& window);
   void syncCard();
+  void accountScreens();
   void save(QWidget& widget, const QString& name);
   void saveImage(const QImage& image, const QString& name);
   QString samplePath(const QString& name) const;
