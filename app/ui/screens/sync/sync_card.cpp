@@ -123,9 +123,8 @@ SyncCard::SyncCard(SqliteDatabase& database, const Clock& clock, SecureKeyStorag
   onLayout->addWidget(deleteButton_, 0, Qt::AlignRight);
   card_->addContent(onView_);
 
-  // The track's own signal: a click and the accessibility toggle action (which flips the button
-  // without a click) both arrive here; the owner's setValue() stays silent.
-  connect(switch_->track(), &QAbstractButton::toggled, this, [this](bool on) {
+  // A click and the accessibility toggle action both arrive here; setValue() stays silent.
+  connect(switch_, &PlivanSwitch::changed, this, [this](bool on) {
     if (on) {
       switch_->setValue(false);  // stays off until the user agrees to the warning
       askSwitchOn();
