@@ -1,0 +1,148 @@
+#include "ui/screens/spools/spool_tab_controller.h"
+
+#include "core/stock/stock_service.h"
+#include "data/database/sqlite_database.h"
+#include "data/repositories/stock_movement_repository.h"
+#include "ui/screens/spools/spool_list_model.h"
+
+#include <sqlite3.h>
+
+#include <exception>
+
+namespace plivan {
+
+SpoolTabController::SpoolTabController(SqliteDatabase& database, const Clock& clock, QObject* parent)
+    : QObject(parent), database_(database), clock_(clock), model_(new SpoolListModel(this)) {}
+
+SpoolTabController::~SpoolTabController() = default;
+
+const QStringList& SpoolTabController::watchedTables() {
+  static const QStringList tables{QStringLiteral("spools"), QStringLiteral("stock_movements")};
+  return tables;
+}
+
+void SpoolTabController::setMaterials(const QList<MaterialEntity>& materials) {
+  materials_ = materials;
+  model_->setMaterials(materials);
+}
+
+std::optional<MaterialEntity> SpoolTabController::materialOf(const SpoolWithStock& spool) const {
+  return model_->materialOf(spool);
+}
+
+// Counts every row this connection has written; equal counts mean nothing was written since.
+long long SpoolTabController::totalChanges() const {
+  return sqlite3_total_changes64(database_.handle());
+}
+
+bool SpoolTabController::isStaleAfter(const QStringList& tables) const {
+  const bool touched = std::any_of(tables.begin(), tables.end(),
+                                   [](const QString& table) { return watchedTables().contains(table); });
+  // A notice of a write this list was read after (such as one made here) changes nothing shown.
+  return touched && (!loaded_ || totalChanges() != changesAtLoad_);
+}
+
+void SpoolTabController::reload() {
+  loading_ = true;
+  emit loadingChanged(true);
+  try {
+    auto spools = StockService(database_, clock_).getAllSpoolsWithStock(showArchived_);
+    loadError_.reset();
+    model_->setSpools(std::move(spools));
+  } catch (const std::exception& error) {
+    loadError_ = QString::fromUtf8(error.what());
+    model_->setSpools({});
+  }
+  changesAtLoad_ = totalChanges();
+  loaded_ = true;
+  loading_ = false;
+  emit loadingChanged(false);
+  emit reloaded();
+}
+
+void SpoolTabController::setShowArchived(bool show) {
+  if (show == showArchived_ && loaded_) return;
+  showArchived_ = show;
+  reload();
+}
+
+void SpoolTabController::setSearchText(const QString& text) {
+  model_->setSearchText(text);
+}
+
+QString SpoolTabController::searchText() const {
+  return model_->searchText();
+}
+
+std::optional<SpoolWithStock> SpoolTabController::spool(const QString& spoolId) const {
+  for (const SpoolWithStock& spool : model_->loaded()) {
+    if (spool.spool.id == spoolId) return spool;
+  }
+  return std::nullopt;
+}
+
+bool SpoolTabController::act(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const std::exception& error) {
+    emit failed(QString::fromUtf8(error.what()));
+    reload();
+    return false;
+  }
+  reload();
+  emit changed();
+  return true;
+}
+
+bool SpoolTabController::createSpool(const SpoolFormValues& values) {
+  return act([&] {
+    StockService(database_, clock_)
+        .createSpool({.materialId = values.materialId,
+                      .name = values.label,
+                      .notes = values.notes,
+                      .purchaseDate = values.purchaseDate,
+                      .purchasePrice = values.purchasePrice,
+                      .initialWeightGrams = values.initialWeightGrams,
+                      .lowStockThresholdGrams = values.lowStockThresholdGrams,
+                      .spoolEmptyWeightGrams = values.spoolEmptyWeightGrams});
+  });
+}
+
+bool SpoolTabController::updateSpool(const SpoolEntity& stored, const SpoolFormValues& values) {
+  SpoolEntity updated = stored;
+  if (values.label) updated.name = values.label;
+  if (values.notes) updated.notes = values.notes;
+  if (values.spoolEmptyWeightGrams) updated.spoolEmptyWeightGrams = values.spoolEmptyWeightGrams;
+  if (values.purchasePrice) updated.purchasePrice = values.purchasePrice;
+  updated.purchaseDate = values.purchaseDate;
+  updated.initialWeightGrams = values.initialWeightGrams;
+  updated.lowStockThresholdGrams = values.lowStockThresholdGrams;
+  return act([&] { StockService(database_, clock_).updateSpool(updated); });
+}
+
+bool SpoolTabController::adjustStock(const QString& spoolId, double weighedGrams, const QString& note) {
+  return act([&] { StockService(database_, clock_).adjustStock(spoolId, weighedGrams, note); });
+}
+
+bool SpoolTabController::finishSpool(const QString& spoolId) {
+  return act([&] { StockService(database_, clock_).finishSpool(spoolId); });
+}
+
+bool SpoolTabController::archiveSpool(const QString& spoolId) {
+  return act([&] { StockService(database_, clock_).archiveSpool(spoolId); });
+}
+
+bool SpoolTabController::unarchiveSpool(const QString& spoolId) {
+  return act([&] { StockService(database_, clock_).unarchiveSpool(spoolId); });
+}
+
+std::vector<StockMovementEntity> SpoolTabController::movements(const QString& spoolId) {
+  try {
+    return StockMovementRepository(database_, clock_).getAllForSpool(spoolId);
+  } catch (const std::exception& error) {
+    emit failed(QString::fromUtf8(error.what()));
+    return {};
+  }
+}
+
+}  // namespace plivan
