@@ -109,11 +109,13 @@ bool SpoolTabController::createSpool(const SpoolFormValues& values) {
 }
 
 bool SpoolTabController::updateSpool(const SpoolEntity& stored, const SpoolFormValues& values) {
+  // The form shows every one of these fields, so what it holds is what the user wants stored: a
+  // field emptied on purpose is cleared, not quietly kept.
   SpoolEntity updated = stored;
-  if (values.label) updated.name = values.label;
-  if (values.notes) updated.notes = values.notes;
-  if (values.spoolEmptyWeightGrams) updated.spoolEmptyWeightGrams = values.spoolEmptyWeightGrams;
-  if (values.purchasePrice) updated.purchasePrice = values.purchasePrice;
+  updated.name = values.label;
+  updated.notes = values.notes;
+  updated.spoolEmptyWeightGrams = values.spoolEmptyWeightGrams;
+  updated.purchasePrice = values.purchasePrice;
   updated.purchaseDate = values.purchaseDate;
   updated.initialWeightGrams = values.initialWeightGrams;
   updated.lowStockThresholdGrams = values.lowStockThresholdGrams;
