@@ -78,7 +78,6 @@ QWidget* SpoolTab::buildHeader() {
   searchOptions.prefixIcon = QStringLiteral("filament");
   search_ = new PlivanTextField(QString(), QString(), searchOptions);
   search_->setObjectName(QStringLiteral("spoolSearch"));
-  search_->lineEdit()->setAccessibleName(QStringLiteral("Makara veya filament ara"));
   search_->lineEdit()->setClearButtonEnabled(true);
   connect(search_->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
     controller_->setSearchText(text);
@@ -89,7 +88,9 @@ QWidget* SpoolTab::buildHeader() {
   archive_ = new PlivanSwitch(QStringLiteral("Arşiv"));
   archive_->setObjectName(QStringLiteral("spoolArchiveSwitch"));
   archive_->track()->setAccessibleName(QStringLiteral("Arşiv"));
-  connect(archive_, &PlivanSwitch::changed, this, [this](bool on) { controller_->setShowArchived(on); });
+  // Toggled, not clicked: a screen reader's toggle action flips the track without a click.
+  connect(archive_->track(), &QAbstractButton::toggled, this,
+          [this](bool on) { controller_->setShowArchived(on); });
   row->addWidget(archive_, 0, Qt::AlignVCenter);
 
   add_ =
@@ -99,6 +100,7 @@ QWidget* SpoolTab::buildHeader() {
   row->addWidget(add_, 0, Qt::AlignVCenter);
   // The search field's label row is empty; keep the row's controls level with its box.
   search_->setLabel(QString());
+  search_->lineEdit()->setAccessibleName(QStringLiteral("Makara veya filament ara"));
   return header;
 }
 
