@@ -23,7 +23,9 @@
 #include <QListView>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -248,7 +250,11 @@ void SpoolTab::refreshAddLabel() {
 
 // Cards fill the width in as many columns of at least kMinCardWidth as fit.
 void SpoolTab::layoutCards() {
-  const int width = list_->viewport()->width();
+  // The list wraps a card early when a scroll bar could appear, so its room is kept free.
+  const int reserve = list_->verticalScrollBar()->isVisible()
+                          ? 0
+                          : list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+  const int width = list_->viewport()->width() - reserve - 1;
   const int columns = std::max(1, width / kMinCardWidth);
   const int cardWidth = std::max(1, width / columns);
   if (cardWidth == delegate_->cardWidth()) return;

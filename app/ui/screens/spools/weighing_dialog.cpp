@@ -38,7 +38,8 @@ WeighingDialog::WeighingDialog(const SpoolWithStock& spool, QWidget* parent)
   auto* box = new QFrame;
   box->setObjectName(QStringLiteral("weighingDifferenceBox"));
   box->setStyleSheet(
-      QStringLiteral("QFrame#weighingDifferenceBox { background: #F4F6F8; border-radius: 10px; }"));
+      QStringLiteral("QFrame#weighingDifferenceBox { background: white; border: 1px solid #E3E7EC; "
+                     "border-radius: 10px; }"));
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(14, 10, 14, 10);
   auto* caption = new QLabel(QStringLiteral("Stok Değişimi:"));
