@@ -2,6 +2,10 @@
 
 #include "ui/screens/spools/spool_texts.h"
 
+#include <QColor>
+
+#include <algorithm>
+
 namespace plivan {
 
 SpoolListModel::SpoolListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -20,7 +24,33 @@ QVariant SpoolListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
   const SpoolWithStock& spool = spoolAt(index.row());
   namespace t = spool_texts;
+  if (!summed_[static_cast<size_t>(visible_[static_cast<size_t>(index.row())])]) {
+    // Its grams are still being summed: the card shows no figure rather than a wrong one.
+    switch (role) {
+      case remainingLineRole:
+        return QStringLiteral("Kalan: … g / ") + t::pointNumber(spool.spool.initialWeightGrams, 0) +
+               QStringLiteral(" g");
+      case percentTextRole:
+        return QStringLiteral("%…");
+      case fillPercentRole:
+        return 0.0;
+      case fillColorRole:
+        return QColor(0x61, 0x6E, 0x7C);
+      case badgeRole:
+        return spool.spool.status == SpoolStatus::active ? QString() : t::badge(spool);
+      case lowStockRole:
+      case summedRole:
+        return false;
+      case Qt::AccessibleTextRole:
+        return t::displayName(spool, materialOf(spool)) + QStringLiteral(", ") +
+               t::materialLine(materialOf(spool));
+      default:
+        break;
+    }
+  }
   switch (role) {
+    case summedRole:
+      return true;
     case Qt::DisplayRole:
       return t::displayName(spool, materialOf(spool));
     case Qt::AccessibleTextRole: {
@@ -60,11 +90,37 @@ QVariant SpoolListModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-void SpoolListModel::setSpools(std::vector<SpoolWithStock> spools) {
+void SpoolListModel::setSpools(std::vector<SpoolWithStock> spools, std::vector<bool> summed) {
   beginResetModel();
   loaded_ = std::move(spools);
+  summed_ = summed.size() == loaded_.size() ? std::move(summed) : std::vector<bool>(loaded_.size(), true);
+  positions_.clear();
+  for (size_t i = 0; i < loaded_.size(); ++i) positions_.insert(loaded_[i].spool.id, static_cast<int>(i));
   refilter();
   endResetModel();
+}
+
+void SpoolListModel::setRemaining(const std::vector<std::pair<QString, double>>& remaining) {
+  for (const auto& [id, grams] : remaining) {
+    const auto position = positions_.constFind(id);
+    if (position == positions_.constEnd()) continue;
+    loaded_[static_cast<size_t>(*position)].remainingGrams = grams;
+    summed_[static_cast<size_t>(*position)] = true;
+  }
+  if (!visible_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+bool SpoolListModel::isSummed(const QString& spoolId) const {
+  const auto position = positions_.constFind(spoolId);
+  return position != positions_.constEnd() && summed_[static_cast<size_t>(*position)];
+}
+
+QStringList SpoolListModel::unsummedIds() const {
+  QStringList ids;
+  for (size_t i = 0; i < loaded_.size(); ++i) {
+    if (!summed_[i]) ids << loaded_[i].spool.id;
+  }
+  return ids;
 }
 
 void SpoolListModel::setMaterials(const QList<MaterialEntity>& materials) {
@@ -84,10 +140,10 @@ void SpoolListModel::setSearchText(const QString& text) {
 }
 
 int SpoolListModel::rowOf(const QString& spoolId) const {
-  for (size_t row = 0; row < visible_.size(); ++row) {
-    if (loaded_[static_cast<size_t>(visible_[row])].spool.id == spoolId) return static_cast<int>(row);
-  }
-  return -1;
+  const auto position = positions_.constFind(spoolId);
+  if (position == positions_.constEnd()) return -1;
+  const auto row = std::lower_bound(visible_.begin(), visible_.end(), *position);
+  return row != visible_.end() && *row == *position ? static_cast<int>(row - visible_.begin()) : -1;
 }
 
 // The text as typed (only the emptiness test trims it), matched against the material's name and

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace plivan {
@@ -31,6 +32,7 @@ class SpoolListModel : public QAbstractListModel {
     purchaseRole,
     statusRole,
     lowStockRole,
+    summedRole,
   };
 
   explicit SpoolListModel(QObject* parent = nullptr);
@@ -38,7 +40,13 @@ class SpoolListModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-  void setSpools(std::vector<SpoolWithStock> spools);
+  // The spools in the loaded order; `summed` says whose remaining grams are already read (all of
+  // them when left empty). The others show no figures until setRemaining brings theirs.
+  void setSpools(std::vector<SpoolWithStock> spools, std::vector<bool> summed = {});
+  void setRemaining(const std::vector<std::pair<QString, double>>& remaining);
+  bool isSummed(const QString& spoolId) const;
+  // Spools whose remaining grams are still to come, in the loaded order.
+  QStringList unsummedIds() const;
   void setMaterials(const QList<MaterialEntity>& materials);
   void setSearchText(const QString& text);
   QString searchText() const { return search_; }
@@ -57,6 +65,8 @@ class SpoolListModel : public QAbstractListModel {
   bool matches(const SpoolWithStock& spool, const QString& needle) const;
 
   std::vector<SpoolWithStock> loaded_;
+  std::vector<bool> summed_;
+  QHash<QString, int> positions_;
   QHash<QString, MaterialEntity> materials_;
   QString search_;
   std::vector<int> visible_;

@@ -52,6 +52,7 @@ SpoolTab::SpoolTab(AppServices& services, QWidget* parent)
   column->addWidget(buildHeader());
   column->addWidget(buildBody(), 1);
 
+  controller_->setShownSpools([this] { return shownSpoolIds(); });
   connect(controller_, &SpoolTabController::reloaded, this, &SpoolTab::refreshState);
   connect(controller_, &SpoolTabController::loadingChanged, this, &SpoolTab::refreshState);
   connect(controller_, &SpoolTabController::failed, this,
@@ -282,8 +283,18 @@ bool SpoolTab::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-QString SpoolTab::currentSpoolId() const {
-  return list_->currentIndex().data(SpoolListModel::spoolIdRole).toString();
+// Cards run left to right, then down: the shown ones are the rows from the top-left card on.
+QStringList SpoolTab::shownSpoolIds() const {
+  QStringList ids;
+  const QAbstractItemModel* model = list_->model();
+  if (!list_->isVisible() || model->rowCount() == 0) return ids;
+  const QModelIndex top =
+      list_->indexAt(QPoint(SpoolCardDelegate::kMargin + 1, SpoolCardDelegate::kMargin + 1));
+  const int first = top.isValid() ? top.row() : 0;
+  const int last = std::min(model->rowCount(), first + SpoolTabController::kFirstBatch);
+  for (int row = first; row < last; ++row)
+    ids << model->index(row, 0).data(SpoolListModel::spoolIdRole).toString();
+  return ids;
 }
 
 QMenu* SpoolTab::buildMenu(const QString& spoolId) {

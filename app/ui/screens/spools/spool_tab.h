@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -74,7 +75,7 @@ class SpoolTab : public QWidget {
   void layoutCards();
   void reloadWhenSeen();
   void popupMenu(const QModelIndex& index, const QPoint& at);
-  QString currentSpoolId() const;
+  QStringList shownSpoolIds() const;
 
   AppServices& services_;
   SpoolTabController* controller_;

@@ -2,8 +2,11 @@
 
 #include "core/stock/stock_service.h"
 #include "data/database/sqlite_database.h"
+#include "data/repositories/spool_repository.h"
 #include "data/repositories/stock_movement_repository.h"
 #include "ui/screens/spools/spool_list_model.h"
+
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -42,13 +45,24 @@ bool SpoolTabController::isStaleAfter(const QStringList& tables) const {
   return touched && (!loaded_ || totalChanges() != changesAtLoad_);
 }
 
-void SpoolTabController::reload() {
+void SpoolTabController::reload(const QStringList& first) {
   loading_ = true;
   emit loadingChanged(true);
+  const quint64 generation = ++generation_;
+  QStringList batch = first;
+  if (shown_) batch += shown_();
   try {
-    auto spools = StockService(database_, clock_).getAllSpoolsWithStock(showArchived_);
+    std::vector<SpoolWithStock> spools;
+    for (SpoolEntity& spool : SpoolRepository(database_, clock_).getAll(showArchived_)) {
+      spools.push_back({std::move(spool), 0.0});
+    }
+    for (size_t i = 0; i < spools.size() && batch.size() < kFirstBatch; ++i) {
+      if (!batch.contains(spools[i].spool.id)) batch << spools[i].spool.id;
+    }
+    std::vector<bool> summed(spools.size(), false);
+    model_->setSpools(std::move(spools), std::move(summed));
     loadError_.reset();
-    model_->setSpools(std::move(spools));
+    sumBatch(batch);
   } catch (const std::exception& error) {
     loadError_ = QString::fromUtf8(error.what());
     model_->setSpools({});
@@ -58,6 +72,37 @@ void SpoolTabController::reload() {
   loading_ = false;
   emit loadingChanged(false);
   emit reloaded();
+  if (sumsPending()) {
+    QTimer::singleShot(0, this, [this, generation] { sumNextBatch(generation); });
+  } else if (!loadError_) {
+    emit sumsFinished();
+  }
+}
+
+bool SpoolTabController::sumsPending() const {
+  return !model_->unsummedIds().isEmpty();
+}
+
+// One grouped sum over the ledger for the given spools.
+void SpoolTabController::sumBatch(const QStringList& ids) {
+  model_->setRemaining(StockMovementRepository(database_, clock_).getRemainingGramsBatch(ids));
+}
+
+void SpoolTabController::sumNextBatch(quint64 generation) {
+  if (generation != generation_) return;  // a newer reload reads everything again
+  try {
+    sumBatch(model_->unsummedIds().mid(0, kBatch));
+  } catch (const std::exception& error) {
+    loadError_ = QString::fromUtf8(error.what());
+    model_->setSpools({});
+    emit reloaded();
+    return;
+  }
+  if (sumsPending()) {
+    QTimer::singleShot(0, this, [this, generation] { sumNextBatch(generation); });
+  } else {
+    emit sumsFinished();
+  }
 }
 
 void SpoolTabController::setShowArchived(bool show) {
@@ -74,28 +119,37 @@ QString SpoolTabController::searchText() const {
   return model_->searchText();
 }
 
-std::optional<SpoolWithStock> SpoolTabController::spool(const QString& spoolId) const {
+std::optional<SpoolWithStock> SpoolTabController::spool(const QString& spoolId) {
+  if (!model_->isSummed(spoolId)) {
+    try {
+      sumBatch({spoolId});
+    } catch (const std::exception& error) {
+      emit failed(QString::fromUtf8(error.what()));
+      return std::nullopt;
+    }
+  }
   for (const SpoolWithStock& spool : model_->loaded()) {
     if (spool.spool.id == spoolId) return spool;
   }
   return std::nullopt;
 }
 
-bool SpoolTabController::act(const std::function<void()>& write) {
+// The spool acted on is read in the first part of the reload, wherever it sits in the list.
+bool SpoolTabController::act(const QString& spoolId, const std::function<void()>& write) {
   try {
     write();
   } catch (const std::exception& error) {
     emit failed(QString::fromUtf8(error.what()));
-    reload();
+    reload({spoolId});
     return false;
   }
-  reload();
+  reload({spoolId});
   emit changed();
   return true;
 }
 
 bool SpoolTabController::createSpool(const SpoolFormValues& values) {
-  return act([&] {
+  return act({}, [&] {
     StockService(database_, clock_)
         .createSpool({.materialId = values.materialId,
                       .name = values.label,
@@ -119,23 +173,23 @@ bool SpoolTabController::updateSpool(const SpoolEntity& stored, const SpoolFormV
   updated.purchaseDate = values.purchaseDate;
   updated.initialWeightGrams = values.initialWeightGrams;
   updated.lowStockThresholdGrams = values.lowStockThresholdGrams;
-  return act([&] { StockService(database_, clock_).updateSpool(updated); });
+  return act(stored.id, [&] { StockService(database_, clock_).updateSpool(updated); });
 }
 
 bool SpoolTabController::adjustStock(const QString& spoolId, double weighedGrams, const QString& note) {
-  return act([&] { StockService(database_, clock_).adjustStock(spoolId, weighedGrams, note); });
+  return act(spoolId, [&] { StockService(database_, clock_).adjustStock(spoolId, weighedGrams, note); });
 }
 
 bool SpoolTabController::finishSpool(const QString& spoolId) {
-  return act([&] { StockService(database_, clock_).finishSpool(spoolId); });
+  return act(spoolId, [&] { StockService(database_, clock_).finishSpool(spoolId); });
 }
 
 bool SpoolTabController::archiveSpool(const QString& spoolId) {
-  return act([&] { StockService(database_, clock_).archiveSpool(spoolId); });
+  return act(spoolId, [&] { StockService(database_, clock_).archiveSpool(spoolId); });
 }
 
 bool SpoolTabController::unarchiveSpool(const QString& spoolId) {
-  return act([&] { StockService(database_, clock_).unarchiveSpool(spoolId); });
+  return act(spoolId, [&] { StockService(database_, clock_).unarchiveSpool(spoolId); });
 }
 
 std::vector<StockMovementEntity> SpoolTabController::movements(const QString& spoolId) {

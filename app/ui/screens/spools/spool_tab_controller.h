@@ -10,7 +10,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -35,8 +37,18 @@ class SpoolTabController : public QObject {
   void setMaterials(const QList<MaterialEntity>& materials);
   std::optional<MaterialEntity> materialOf(const SpoolWithStock& spool) const;
 
-  // Reads the list again; a failure leaves the error message (and an empty list) instead.
-  void reload();
+  // Spools read in the first, immediate part of a reload after `first`; the later ones follow in
+  // small batches from the event loop, so a large ledger never holds the window for long.
+  static constexpr int kFirstBatch = 30;
+  static constexpr int kBatch = 20;
+
+  // Reads the list again: the spools and, at once, the remaining grams of `first`, of the spools
+  // the view shows and of the first ones in the list; the rest arrive batch by batch. A failure
+  // leaves the error message (and an empty list) instead.
+  void reload(const QStringList& first = {});
+  // The spools the view shows now, read first on every reload.
+  void setShownSpools(std::function<QStringList()> shown) { shown_ = std::move(shown); }
+  bool sumsPending() const;
   bool hasLoaded() const { return loaded_; }
   bool isLoading() const { return loading_; }
   const std::optional<QString>& loadError() const { return loadError_; }
@@ -48,7 +60,8 @@ class SpoolTabController : public QObject {
   void setSearchText(const QString& text);
   QString searchText() const;
 
-  std::optional<SpoolWithStock> spool(const QString& spoolId) const;
+  // The listed spool with its remaining grams (read now when its batch has not come yet).
+  std::optional<SpoolWithStock> spool(const QString& spoolId);
 
   bool createSpool(const SpoolFormValues& values);
   // Every field of the form replaces the stored one; a field left blank clears it.
@@ -65,12 +78,16 @@ class SpoolTabController : public QObject {
  signals:
   void loadingChanged(bool loading);
   void reloaded();
+  // Every listed spool has its remaining grams.
+  void sumsFinished();
   // A change was made here; the profiles screen reloads on it.
   void changed();
   void failed(const QString& message);
 
  private:
-  bool act(const std::function<void()>& write);
+  bool act(const QString& spoolId, const std::function<void()>& write);
+  void sumBatch(const QStringList& ids);
+  void sumNextBatch(quint64 generation);
   long long totalChanges() const;
 
   SqliteDatabase& database_;
@@ -82,6 +99,8 @@ class SpoolTabController : public QObject {
   bool showArchived_ = false;
   std::optional<QString> loadError_;
   long long changesAtLoad_ = -1;
+  quint64 generation_ = 0;
+  std::function<QStringList()> shown_;
 };
 
 }  // namespace plivan

@@ -478,5 +478,50 @@ TEST_F(SpoolTabControllerTest, OnlyWritesAfterTheLastReadMakeTheListStale) {
   EXPECT_DOUBLE_EQ(controller().model()->spoolAt(0).remainingGrams, 970);
 }
 
+// A long list shows its first cards (and the spool just changed) at once; the others' grams follow
+// from the event loop, never as a wrong figure in the meantime.
+TEST_F(SpoolTabControllerTest, ALongListReadsTheFirstSpoolsAtOnceAndTheRestInBatches) {
+  addMaterial(QStringLiteral("m1"), QStringLiteral("PLA Siyah"));
+  const int count = SpoolTabController::kFirstBatch + 2 * SpoolTabController::kBatch + 5;
+  std::vector<QString> ids;  // oldest first; the list runs the other way
+  for (int i = 0; i < count; ++i) ids.push_back(addSpool(QStringLiteral("m1"), 1000 + i).spool.id);
+  const QString oldest = ids.front();
+  setRemaining(oldest, 42);
+  SpoolListModel* model = controller().model();
+  ASSERT_EQ(model->rowCount(), count);
+  const auto summedRows = [&] {
+    int summed = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+      summed += model->index(row).data(SpoolListModel::summedRole).toBool();
+    return summed;
+  };
+  EXPECT_EQ(summedRows(), SpoolTabController::kFirstBatch);
+  EXPECT_TRUE(controller().sumsPending());
+  EXPECT_EQ(role(oldest, SpoolListModel::remainingLineRole).toString(),
+            QStringLiteral("Kalan: … g / 1000 g"));
+  EXPECT_EQ(role(oldest, SpoolListModel::badgeRole).toString(), QString());
+
+  // Asked for, a spool still waiting is read at once.
+  EXPECT_DOUBLE_EQ(controller().spool(oldest)->remainingGrams, 42);
+  EXPECT_EQ(role(oldest, SpoolListModel::badgeRole).toString(), QStringLiteral("Düşük Stok!"));
+
+  // The spool acted on comes first, wherever it is listed.
+  const QString second = ids[1];
+  ASSERT_TRUE(controller().adjustStock(second, 900, QStringLiteral("Terazi")));
+  EXPECT_EQ(role(second, SpoolListModel::remainingLineRole).toString(),
+            QStringLiteral("Kalan: 900.0 g / 1001 g"));
+  EXPECT_EQ(summedRows(), SpoolTabController::kFirstBatch);  // it takes one of the first places
+
+  QSignalSpy finished(&controller(), &SpoolTabController::sumsFinished);
+  EXPECT_TRUE(finished.wait(2000));
+  EXPECT_FALSE(controller().sumsPending());
+  EXPECT_EQ(summedRows(), count);
+  for (int i = 2; i < count; ++i) {
+    EXPECT_DOUBLE_EQ(controller().spool(ids[static_cast<size_t>(i)])->remainingGrams, 1000 + i);
+  }
+  EXPECT_EQ(role(oldest, SpoolListModel::remainingLineRole).toString(),
+            QStringLiteral("Kalan: 42.0 g / 1000 g"));
+}
+
 }  // namespace
 }  // namespace plivan::test
