@@ -19,6 +19,7 @@ constexpr int kPadding = 16;
 constexpr int kIconSize = 22;
 constexpr int kMenuSize = 28;
 constexpr int kBarHeight = 8;
+constexpr int kRemainingOffset = 50;
 
 QRect cardRect(const QRect& itemRect) {
   return itemRect.adjusted(SpoolCardDelegate::kMargin, SpoolCardDelegate::kMargin,
@@ -43,6 +44,12 @@ QSize SpoolCardDelegate::sizeHint(const QStyleOptionViewItem& /*option*/,
 QRect SpoolCardDelegate::menuButtonRect(const QRect& itemRect) {
   const QRect card = cardRect(itemRect);
   return {card.right() - kPadding + 6 - kMenuSize, card.top() + kPadding - 4, kMenuSize, kMenuSize};
+}
+
+QRectF SpoolCardDelegate::fillBarRect(const QRect& itemRect) {
+  const QRect inner = cardRect(itemRect).adjusted(kPadding, kPadding, -kPadding, -kPadding);
+  return {static_cast<qreal>(inner.left()), static_cast<qreal>(inner.top() + kRemainingOffset + 26),
+          static_cast<qreal>(inner.width()), static_cast<qreal>(kBarHeight)};
 }
 
 void SpoolCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -112,7 +119,7 @@ void SpoolCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
   // Remaining line and percentage.
   const QColor fillColor = index.data(SpoolListModel::fillColorRole).value<QColor>();
-  const int remainingTop = inner.top() + 50;
+  const int remainingTop = inner.top() + kRemainingOffset;
   painter->setPen(AppTheme::text());
   painter->setFont(AppTheme::bodyFont(13, QFont::DemiBold));
   painter->drawText(QRect(inner.left(), remainingTop, inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -123,7 +130,7 @@ void SpoolCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                     index.data(SpoolListModel::percentTextRole).toString());
 
   // Fill bar.
-  const QRectF bar(inner.left(), remainingTop + 26, inner.width(), kBarHeight);
+  const QRectF bar = fillBarRect(option.rect);
   painter->setPen(Qt::NoPen);
   painter->setBrush(AppTheme::disabledFill());
   painter->drawRoundedRect(bar, kBarHeight / 2.0, kBarHeight / 2.0);

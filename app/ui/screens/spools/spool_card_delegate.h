@@ -27,6 +27,8 @@ class SpoolCardDelegate : public QStyledItemDelegate {
 
   // Where the menu button of a card drawn in `itemRect` sits.
   static QRect menuButtonRect(const QRect& itemRect);
+  // Where its fill bar runs, empty part included.
+  static QRectF fillBarRect(const QRect& itemRect);
 
  signals:
   // `at` is the global point under the button's lower left corner.

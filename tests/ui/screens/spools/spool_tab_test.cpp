@@ -545,5 +545,40 @@ TEST_F(SpoolTabTest, EveryControlHasANameAScreenReaderCanSay) {
   form->reject();
 }
 
+// What the bars look like: the filled part in the card's colour, an overdrawn spool's bar empty.
+TEST_F(SpoolTabTest, FillBarsAreDrawnInTheirColourAndLength) {
+  const SpoolWithStock low = addSpool(QStringLiteral("m1"), 1000, QStringLiteral("Az"), std::nullopt, 150);
+  setRemaining(low.spool.id, 120);
+  const SpoolWithStock overdrawn = addSpool(QStringLiteral("m1"), 1000, QStringLiteral("Eksi"));
+  setRemaining(overdrawn.spool.id, -40);
+  const SpoolWithStock full = addSpool(QStringLiteral("m1"), 1000, QStringLiteral("Dolu"));
+  tab().controller().reload();
+  QListView* list = tab().list();
+  const QImage picture = list->viewport()->grab().toImage();
+  const qreal ratio = picture.devicePixelRatio();
+  const auto pixel = [&](const QString& id, double fraction) {
+    const int row = tab().controller().model()->rowOf(id);
+    const QRectF bar = SpoolCardDelegate::fillBarRect(list->visualRect(list->model()->index(row, 0)));
+    const QPointF at(bar.left() + bar.width() * fraction, bar.center().y());
+    return picture.pixelColor((at * ratio).toPoint());
+  };
+  const QColor empty = AppTheme::disabledFill();
+  const struct {
+    const char* why;
+    QString id;
+    double fraction;
+    QColor color;
+  } cases[] = {
+      {"low: amber up to 12 %", low.spool.id, 0.10, AppTheme::warning()},
+      {"low: empty beyond 12 %", low.spool.id, 0.14, empty},
+      {"full: green to the end", full.spool.id, 0.95, AppTheme::success()},
+      {"overdrawn: empty from the start", overdrawn.spool.id, 0.03, empty},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(pixel(c.id, c.fraction).name(), c.color.name());
+  }
+}
+
 }  // namespace
 }  // namespace plivan::test
