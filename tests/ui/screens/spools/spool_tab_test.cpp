@@ -580,5 +580,19 @@ TEST_F(SpoolTabTest, FillBarsAreDrawnInTheirColourAndLength) {
   }
 }
 
+// The change notice of a write made here arrives after the list was read again: no second reload.
+TEST_F(SpoolTabTest, ItsOwnWriteIsReadOnce) {
+  const QString id = addSpool(QStringLiteral("m1"), 1000).spool.id;
+  tab();
+  settle();
+  QSignalSpy reloads(&tab().controller(), &SpoolTabController::reloaded);
+  ASSERT_TRUE(tab().controller().adjustStock(id, 900, QStringLiteral("Terazi")));
+  settle();
+  EXPECT_EQ(reloads.count(), 1);
+  StockService(database(), clock_).adjustStock(id, 800, QStringLiteral("Başka yerden"));
+  settle();
+  EXPECT_EQ(reloads.count(), 2);
+}
+
 }  // namespace
 }  // namespace plivan::test
