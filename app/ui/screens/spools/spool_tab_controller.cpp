@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace plivan {
@@ -72,8 +73,14 @@ void SpoolTabController::reload(const QStringList& first) {
   loading_ = false;
   emit loadingChanged(false);
   emit reloaded();
+  scheduleNextBatch(generation);
+}
+
+// A timer, not a queued call: queued calls posted while posted calls run are run in the same pass,
+// so the batches would hold the window together; a timer lets paints and input in between.
+void SpoolTabController::scheduleNextBatch(quint64 generation) {
   if (sumsPending()) {
-    QTimer::singleShot(0, this, [this, generation] { sumNextBatch(generation); });
+    QTimer::singleShot(1, Qt::PreciseTimer, this, [this, generation] { sumNextBatch(generation); });
   } else if (!loadError_) {
     emit sumsFinished();
   }
@@ -98,11 +105,7 @@ void SpoolTabController::sumNextBatch(quint64 generation) {
     emit reloaded();
     return;
   }
-  if (sumsPending()) {
-    QTimer::singleShot(0, this, [this, generation] { sumNextBatch(generation); });
-  } else {
-    emit sumsFinished();
-  }
+  scheduleNextBatch(generation);
 }
 
 void SpoolTabController::setShowArchived(bool show) {

@@ -88,6 +88,7 @@ class SpoolTabController : public QObject {
   bool act(const QString& spoolId, const std::function<void()>& write);
   void sumBatch(const QStringList& ids);
   void sumNextBatch(quint64 generation);
+  void scheduleNextBatch(quint64 generation);
   long long totalChanges() const;
 
   SqliteDatabase& database_;
