@@ -8,9 +8,12 @@
 #include "core/platform/secure_key_storage.h"
 #include "core/run_task.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
+#include "core/stock/stock_service.h"
 #include "core/update/safe_removal.h"
 #include "core/update/update_info.h"
 #include "data/database/database_seeder.h"
+#include "data/repositories/material_repository.h"
+#include "data/repositories/stock_movement_repository.h"
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_card.h"
 #include "ui/dialogs/printer_form/printer_form_dialog.h"
@@ -30,6 +33,12 @@
 #include "ui/screens/settings/backup_export_dialog.h"
 #include "ui/screens/settings/backup_restore_dialog.h"
 #include "ui/screens/settings/settings_screen.h"
+#include "ui/screens/spools/movement_history_dialog.h"
+#include "ui/screens/spools/spool_form_dialog.h"
+#include "ui/screens/spools/spool_tab.h"
+#include "ui/screens/spools/spool_tab_controller.h"
+#include "ui/screens/spools/spool_texts.h"
+#include "ui/screens/spools/weighing_dialog.h"
 #include "ui/screens/sync/sync_card.h"
 #include "ui/screens/sync/sync_dialogs.h"
 #include "ui/services/pdf_proposal_service.h"
@@ -158,6 +167,7 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
   settingsScreens(window);
   syncCard();
   accountScreens();
+  spoolScreens();
   removeTreeWithoutFollowingLinks(samples);
   return written_;
 }
@@ -557,6 +567,72 @@ void ScreenshotTour::accountScreens() {
   }
   runTask(store.deleteKey(AccountManager::kSessionKey));
   runTask(services_.account.restoreSession());
+}
+
+// The spool tab on its own, first over the example file's empty stock, then with spools in every
+// state; the dialogs over one of them. The spools are written last, so no other picture shows them.
+void ScreenshotTour::spoolScreens() {
+  SqliteDatabase& database = services_.database.database();
+  const std::vector<MaterialEntity> stored = MaterialRepository(database, services_.clock).getAll();
+  const QList<MaterialEntity> materials(stored.begin(), stored.end());
+  SpoolTab tab(services_);
+  tab.setMaterials(materials);
+  tab.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  tab.show();
+  save(tab, QStringLiteral("makaralar-bos-1280x720.png"));
+  if (materials.isEmpty()) return;
+
+  StockService stock(database, services_.clock);
+  const auto material = [&](int index) {
+    return materials[std::min(index, int(materials.size()) - 1)].id;
+  };
+  struct Sample {
+    int material;
+    const char* label;
+    double grams;
+    double left;
+    double price;
+  };
+  const Sample samples[] = {{0, "Açık Kutu #1", 1000, 820, 650},   {1, "", 1000, 120, 580},
+                            {2, "Kırmızı Yedek", 1000, 1000, 800}, {0, "", 750, 260, 0},
+                            {1, "Nem Kutusu", 1000, 35, 560},      {2, "", 1000, -40, 0}};
+  QString first;
+  for (const Sample& sample : samples) {
+    const QString label = QString::fromUtf8(sample.label);
+    const SpoolWithStock spool = stock.createSpool(
+        {.materialId = material(sample.material),
+         .name = label.isEmpty() ? std::nullopt : std::optional<QString>(label),
+         .purchasePrice = sample.price > 0 ? std::optional<double>(sample.price) : std::nullopt,
+         .initialWeightGrams = sample.grams,
+         .lowStockThresholdGrams = sample.material == 1 ? 150.0 : 100.0});
+    if (first.isEmpty()) first = spool.spool.id;
+    if (sample.left != sample.grams) {
+      stock.recordPrintJobUsage(QStringLiteral("Anahtarlık"), QStringLiteral("ornek"),
+                                {{spool.spool.id, 45.0}});
+      stock.adjustStock(spool.spool.id, sample.left, QStringLiteral("Terazi tartımı ile hassas düzeltme"));
+    }
+    if (sample.left < 50 && sample.left > 0) stock.finishSpool(spool.spool.id);
+  }
+  tab.controller().reload();
+  save(tab, QStringLiteral("makaralar-1280x720.png"));
+
+  const auto spool = tab.controller().spool(first);
+  if (!spool) return;
+  SpoolFormDialog create(materials, std::nullopt, services_.clock, &tab);
+  create.show();
+  save(create, QStringLiteral("makara-ekle.png"));
+  SpoolFormDialog edit(materials, spool->spool, services_.clock, &tab);
+  edit.show();
+  save(edit, QStringLiteral("makara-duzenle.png"));
+  WeighingDialog weighing(*spool, &tab);
+  weighing.show();
+  weighing.gramsField()->setText(QStringLiteral("790"));
+  save(weighing, QStringLiteral("makara-tartim.png"));
+  MovementHistoryDialog history(spool_texts::displayName(*spool, tab.controller().materialOf(*spool)),
+                                StockMovementRepository(database, services_.clock).getAllForSpool(first),
+                                &tab);
+  history.show();
+  save(history, QStringLiteral("makara-hareket-gecmisi.png"));
 }
 
 void ScreenshotTour::save(QWidget& widget, const QString& name) {
