@@ -5,8 +5,10 @@
 #include "ui/banners/update_banner_host.h"
 #include "ui/screens/account/account_screen.h"
 #include "ui/screens/calculator/calculator_screen.h"
+#include "ui/screens/profiles/profiles_controller.h"
 #include "ui/screens/profiles/profiles_screen.h"
 #include "ui/screens/settings/settings_screen.h"
+#include "ui/screens/spools/spool_tab.h"
 #include "ui/screens/sync/sync_card.h"
 #include "ui/ui_logging.h"
 
@@ -56,8 +58,16 @@ void PlivanApp::placeScreens() {
     return new CalculatorScreen(services_.database.database(), services_.clock, services_.sharedFiles,
                                 services_.syncNotifier);
   });
-  // The spool list comes with its own change; the integrator puts it in place of this plain page.
-  layout_->setScreenFactory(1, [this] { return new ProfilesScreen(services_, new QWidget); });
+  layout_->setScreenFactory(1, [this] {
+    auto* spools = new SpoolTab(services_);
+    auto* profiles = new ProfilesScreen(services_, spools);
+    // The first load ran while the screen was built; later loads arrive through the signal.
+    const std::vector<MaterialEntity>& loaded = profiles->controller().materials();
+    spools->setMaterials(QList<MaterialEntity>(loaded.begin(), loaded.end()));
+    connect(profiles, &ProfilesScreen::materialsLoaded, spools, &SpoolTab::setMaterials);
+    connect(spools, &SpoolTab::profilesReloadRequested, profiles, &ProfilesScreen::reload);
+    return profiles;
+  });
   layout_->setScreenFactory(4, [this] {
     auto* syncCard = new SyncCard(services_.database.database(), services_.clock, SecureKeyStorage(),
                                   services_.syncNotifier, SyncServerAccess::ofProgram());
