@@ -4,6 +4,7 @@
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_banner_host.h"
 #include "ui/screens/calculator/calculator_screen.h"
+#include "ui/screens/history/history_screen.h"
 #include "ui/ui_logging.h"
 
 #include <QVBoxLayout>
@@ -51,6 +52,9 @@ void PlivanApp::placeScreens() {
   layout_->setScreenFactory(0, [this] {
     return new CalculatorScreen(services_.database.database(), services_.clock, services_.sharedFiles,
                                 services_.syncNotifier);
+  });
+  layout_->setScreenFactory(2, [this] {
+    return new HistoryScreen(services_.database.database(), services_.clock, services_.syncNotifier);
   });
   layout_->setUpdateBanner(new UpdateBannerHost(services_.updates, services_.updateManager));
   auto* slicerBanner = new SlicerWatchBanner(services_.slicerWatcher, services_.sharedFiles);
