@@ -232,6 +232,11 @@ bool HistoryCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
       }
       return true;
     }
+    // The view reports its own clicked() for button presses too, so the card opens from here.
+    if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton &&
+        cardRect(option.rect).contains(mouse->position().toPoint())) {
+      emit openRequested(index);
+    }
   }
   return QStyledItemDelegate::editorEvent(event, model, option, index);
 }

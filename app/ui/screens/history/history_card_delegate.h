@@ -41,6 +41,8 @@ class HistoryCardDelegate : public QStyledItemDelegate {
 
  signals:
   void actionRequested(plivan::HistoryCardDelegate::Action action, const QModelIndex& index);
+  // A click on the card outside its buttons.
+  void openRequested(const QModelIndex& index);
 
  protected:
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -148,7 +148,8 @@ HistoryScreen::HistoryScreen(SqliteDatabase& database, const Clock& clock, SyncU
           [this](HistoryCardDelegate::Action action, const QModelIndex& index) { runAction(action, index); });
   connect(list_, &HistoryListView::actionRequested, this,
           [this](HistoryCardDelegate::Action action, const QModelIndex& index) { runAction(action, index); });
-  connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { openDetails(index.row()); });
+  connect(delegate, &HistoryCardDelegate::openRequested, this,
+          [this](const QModelIndex& index) { openDetails(index.row()); });
   connect(list_, &HistoryListView::openRequested, this,
           [this](const QModelIndex& index) { openDetails(index.row()); });
 

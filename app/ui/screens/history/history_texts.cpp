@@ -91,7 +91,8 @@ std::vector<HistoryDetailRow> HistoryTexts::detailRows(const PrintJobEntity& job
   };
   double vat = snapshotVatAmount(job);
   const bool noSnapshotVat = !(vat > 0.001);
-  if (noSnapshotVat && std::abs(job.sellingPriceGross - job.sellingPriceNet) <= 0.01) {
+  // Prices one kuruş apart (100.01 − 100 is a hair above 0.01 in binary) count as equal.
+  if (noSnapshotVat && std::abs(job.sellingPriceGross - job.sellingPriceNet) <= 0.01 + 1e-9) {
     rows.push_back({QStringLiteral("Satış Fiyatı"), number(job.sellingPriceNet, 2) + tl, true});
   } else {
     if (noSnapshotVat) vat = job.sellingPriceGross - job.sellingPriceNet;
