@@ -101,8 +101,8 @@ struct BusyFile {
 };
 
 BusyFile& busyFile() {
-  static BusyFile* file = new BusyFile;
-  return *file;
+  static BusyFile file;
+  return file;
 }
 
 double residentMegabytes() {
@@ -180,7 +180,7 @@ void BM_HistoryScrollTopToBottom(benchmark::State& state) {
       QElapsedTimer timer;
       timer.start();
       bar->setValue(value);
-      screen->listView()->viewport()->repaint();
+      screen->listView()->viewport()->grab();
       slowest = std::max(slowest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
       ++steps;
     };
@@ -198,6 +198,27 @@ void BM_HistoryScrollTopToBottom(benchmark::State& state) {
   state.counters["rss_growth_MB"] = residentMegabytes() - before;
 }
 BENCHMARK(BM_HistoryScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Reading one window of cards straight from the model, at 400 places from top to bottom: the
+// database's part of a scroll step.
+void BM_HistoryPageRead(benchmark::State& state) {
+  application();
+  BusyFile& file = busyFile();
+  double slowest = 0;
+  for (auto _ : state) {
+    HistoryJobModel model(*file.database);
+    model.reload();
+    for (int jump = 0; jump < 400; ++jump) {
+      QElapsedTimer timer;
+      timer.start();
+      benchmark::DoNotOptimize(
+          model.summaryAt(static_cast<int>(static_cast<long long>(kJobs - 1) * jump / 399)));
+      slowest = std::max(slowest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+  }
+  state.counters["page_ms_max"] = slowest;
+}
+BENCHMARK(BM_HistoryPageRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // "Sil" on a card until the list shows one card less, the change notice of the write included.
 void BM_HistoryDeleteUpdatesList(benchmark::State& state) {
@@ -219,7 +240,7 @@ void BM_HistoryDeleteUpdatesList(benchmark::State& state) {
     timer.start();
     screen->deleteJob(0);
     QCoreApplication::processEvents();
-    screen->listView()->viewport()->repaint();
+    screen->listView()->viewport()->grab();
     slowest = std::max(slowest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
     if (screen->model()->rowCount() != rows - 1) state.SkipWithError("the list did not lose the card");
   }

@@ -36,10 +36,10 @@ QColor actionColor(HistoryCardDelegate::Action action) {
 }
 
 // A small rounded tag with an optional icon; the x after it.
-int paintTag(QPainter* painter, int x, int centerY, const QString& text, const QString& icon, int maxRight) {
+int paintTag(QPainter* painter, int x, int centerY, const QString& text, const QPixmap& icon, int maxRight) {
   const QFont font = AppTheme::bodyFont(12);
   const QFontMetrics metrics(font);
-  const int iconWidth = icon.isEmpty() ? 0 : 16;
+  const int iconWidth = icon.isNull() ? 0 : 16;
   const int available = maxRight - x - 16 - iconWidth;
   if (available < 24) return x;
   const QString shown = metrics.elidedText(text, Qt::ElideRight, available);
@@ -49,8 +49,8 @@ int paintTag(QPainter* painter, int x, int centerY, const QString& text, const Q
   painter->setBrush(AppTheme::background());
   painter->drawRoundedRect(tag, 6, 6);
   int textX = tag.left() + 8;
-  if (!icon.isEmpty()) {
-    painter->drawPixmap(textX, tag.top() + 3, PlivanIcon::pixmap(icon, 14, AppTheme::textMuted()));
+  if (!icon.isNull()) {
+    painter->drawPixmap(textX, tag.top() + 3, icon);
     textX += iconWidth;
   }
   painter->setFont(font);
@@ -62,6 +62,13 @@ int paintTag(QPainter* painter, int x, int centerY, const QString& text, const Q
 }  // namespace
 
 HistoryCardDelegate::HistoryCardDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+const QPixmap& HistoryCardDelegate::icon(const QString& name, int size, const QColor& color) const {
+  const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') + color.name();
+  auto it = icons_.find(key);
+  if (it == icons_.end()) it = icons_.insert(key, PlivanIcon::pixmap(name, size, color));
+  return *it;
+}
 
 QString HistoryCardDelegate::actionText(Action action) {
   switch (action) {
@@ -139,9 +146,11 @@ int HistoryCardDelegate::paintNameAndTags(QPainter* painter, const QRect& row,
   painter->drawText(row, Qt::AlignLeft | Qt::AlignVCenter, name);
   int x = row.left() + metrics.horizontalAdvance(name) + 10;
   const int centerY = row.center().y();
-  if (!job.customerName.isEmpty()) x = paintTag(painter, x, centerY, job.customerName, {}, row.right());
+  if (!job.customerName.isEmpty())
+    x = paintTag(painter, x, centerY, job.customerName, QPixmap(), row.right());
   if (!job.sourceFileName.isEmpty()) {
-    x = paintTag(painter, x, centerY, job.sourceFileName, QStringLiteral("ice-aktar"), row.right());
+    x = paintTag(painter, x, centerY, job.sourceFileName,
+                 icon(QStringLiteral("ice-aktar"), 14, AppTheme::textMuted()), row.right());
   }
   return x;
 }
@@ -183,9 +192,11 @@ void HistoryCardDelegate::paintNarrow(QPainter* painter, const QRect& card,
                     QFontMetrics(nameFont).elidedText(job.jobName, Qt::ElideRight, inner.width()));
   int x = inner.left();
   const int tagsY = inner.top() + 24 + kTagHeight / 2 + 2;
-  if (!job.customerName.isEmpty()) x = paintTag(painter, x, tagsY, job.customerName, {}, inner.right());
+  if (!job.customerName.isEmpty())
+    x = paintTag(painter, x, tagsY, job.customerName, QPixmap(), inner.right());
   if (!job.sourceFileName.isEmpty()) {
-    paintTag(painter, x, tagsY, job.sourceFileName, QStringLiteral("ice-aktar"), inner.right());
+    paintTag(painter, x, tagsY, job.sourceFileName,
+             icon(QStringLiteral("ice-aktar"), 14, AppTheme::textMuted()), inner.right());
   }
   painter->setFont(AppTheme::bodyFont(13));
   painter->setPen(AppTheme::textMuted());
@@ -215,7 +226,7 @@ void HistoryCardDelegate::paintButtons(QPainter* painter, const QRect& itemRect,
     painter->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     const int iconSize = 18;
     painter->drawPixmap(button.center().x() - iconSize / 2 + 1, button.center().y() - iconSize / 2 + 1,
-                        PlivanIcon::pixmap(actionIcon(action), iconSize, actionColor(action)));
+                        icon(actionIcon(action), iconSize, actionColor(action)));
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QRect>
 #include <QStyledItemDelegate>
 
@@ -57,7 +59,11 @@ class HistoryCardDelegate : public QStyledItemDelegate {
   int paintNameAndTags(QPainter* painter, const QRect& row, const HistoryJobSummary& job) const;
   void paintButtons(QPainter* painter, const QRect& itemRect, bool hovered, const QPoint& mouse) const;
 
+  // The icons drawn on every card, made once: reading an SVG per card per paint would cost a frame.
+  const QPixmap& icon(const QString& name, int size, const QColor& color) const;
+
   QListView* view_;
+  mutable QHash<QString, QPixmap> icons_;
 };
 
 }  // namespace plivan

@@ -55,6 +55,7 @@ HistoryDetailsDialog::HistoryDetailsDialog(const PrintJobEntity& job, QWidget* p
     const QColor color = row.profit ? AppTheme::success() : AppTheme::text();
     QLabel* name = label(row.label, font, color, content);
     QLabel* value = label(row.value, font, color, content);
+    value->setWordWrap(false);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setAccessibleName(row.label.trimmed());
     table->addWidget(name, line, 0);

@@ -6,6 +6,7 @@
 #include "core/sync/sync_update_notifier.h"
 #include "data/database/database_change_notifier.h"
 #include "data/database/sqlite_database.h"
+#include "data/database/sqlite_transaction.h"
 #include "data/repositories/app_settings_repository.h"
 #include "data/repositories/print_job_repository.h"
 #include "ui/screens/history/history_details_dialog.h"
@@ -202,8 +203,8 @@ QWidget* HistoryScreen::buildEmptyPage() {
       textLabel(QStringLiteral("Hesap makinesinde yaptığınız hesaplamaları \"Kaydet\" butonuyla buraya "
                                "ekleyebilirsiniz."),
                 AppTheme::bodyFont(14), AppTheme::textMuted(), page);
-  hint->setMaximumWidth(460);
-  column->addWidget(hint, 0, Qt::AlignHCenter);
+  // Full width with centred lines: a word-wrapped label given an alignment would lose its height.
+  column->addWidget(hint);
   column->addStretch(2);
   return page;
 }
@@ -358,9 +359,12 @@ void HistoryScreen::deleteJob(int row) {
   const QString id = summary->id;
   const QString name = summary->jobName;
   try {
+    // One commit for both writes: the filament comes back exactly when the job goes.
+    SqliteTransaction transaction(database_);
     const double returned =
         StockService(database_, clock_).returnPrintJobUsage(id, HistoryTexts::deleteNote(name));
     PrintJobRepository(database_, clock_).remove(id);
+    transaction.commit();
     model_->removeJobRow(row);
     if (model_->rowCount() == 0) setState(State::empty);
     BottomMessage::showSuccess(this, HistoryTexts::deletedMessage(name, returned));

@@ -3,15 +3,20 @@
 #include "base/errors.h"
 #include "core/app_services.h"
 #include "core/file_import/shared_file_service.h"
+#include "core/order/customer_service.h"
+#include "core/order/order_service.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "core/update/safe_removal.h"
 #include "core/update/update_info.h"
+#include "data/repositories/print_job_repository.h"
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_card.h"
 #include "ui/screens/calculator/calculator_controller.h"
 #include "ui/screens/calculator/calculator_screen.h"
 #include "ui/screens/calculator/how_calculated_dialog.h"
 #include "ui/screens/calculator/stock_warning_dialog.h"
+#include "ui/screens/history/add_to_order_dialog.h"
+#include "ui/screens/history/history_details_dialog.h"
 #include "ui/screens/main/plivan_app.h"
 #include "ui/services/pdf_proposal_service.h"
 #include "ui/widgets/bottom_message.h"
@@ -132,6 +137,7 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
     proposal(*calculator);
   }
   banners(window);
+  historyScreens(window);
   removeTreeWithoutFollowingLinks(samples);
   return written_;
 }
@@ -255,6 +261,92 @@ void ScreenshotTour::proposal(CalculatorScreen& calculator) {
   flat.fill(Qt::white);
   QPainter(&flat).drawImage(0, 0, page);
   saveImage(flat, QStringLiteral("teklif-pdf-sayfa-1.png"));
+}
+
+void ScreenshotTour::historyScreens(PlivanApp& window) {
+  MainLayout* layout = window.mainLayout();
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  if (BottomMessage* message = BottomMessage::current(&window)) delete message;
+  layout->setCurrentIndex(0);
+  layout->setCurrentIndex(2);
+  save(window, QStringLiteral("gecmis-bos-1280x720.png"));
+
+  // A few jobs of a small workshop, priced with 20 % KDV, one of them already in an order.
+  struct Sample {
+    const char* name;
+    const char* customer;
+    const char* file;
+    double hours;
+    double grams;
+    double net;
+    double cost;
+    int daysAgo;
+  };
+  const Sample samples[] = {
+      {"Drone Gövdesi Seti", "Kaya Mühendislik", "drone_govde_0.2mm_PETG.gcode", 14.5, 412, 1850, 1120, 0},
+      {"Masa Lambası Gövdesi", "Ayşe Yılmaz", "lamba_govde.3mf", 6.75, 188, 640, 372, 1},
+      {"Fikstür Aparatı", "", "fikstur_v3.stl", 3.2, 96, 320, 181, 2},
+      {"Anahtarlık (20 adet)", "Deniz Kırtasiye", "", 2.25, 64, 260, 96, 4},
+      {"Dişli Kutusu Kapağı", "", "", 4.0, 122, 410, 236, 7},
+      {"Saksı Seti", "Yeşil Ev", "saksi_seti_PLA.gcode", 9.0, 305, 720, 455, 12},
+  };
+  SqliteDatabase& database = services_.database.database();
+  const long long nowMicros = services_.clock.epochMicroseconds();
+  std::vector<PrintJobEntity> jobs;
+  for (const Sample& sample : samples) {
+    PrintJobEntity job;
+    const long long micros = nowMicros - static_cast<long long>(sample.daysAgo) * 86400000000LL -
+                             static_cast<long long>(jobs.size()) * 3600000000LL;
+    job.id = QString::number(micros);
+    job.jobName = QString::fromUtf8(sample.name);
+    if (*sample.customer != '\0') job.customerName = QString::fromUtf8(sample.customer);
+    if (*sample.file != '\0') {
+      job.sourceFileName = QString::fromUtf8(sample.file);
+      job.sourceType = QStringLiteral("gcode");
+    }
+    job.printerName = QStringLiteral("Bambu Lab P1S");
+    job.printTimeHours = sample.hours;
+    job.manualLaborHours = 0.5;
+    job.totalFilamentGrams = sample.grams;
+    job.failureRate = 0.05;
+    job.createdAt = LocalDateTime::fromEpochMicroseconds(micros);
+    job.subtotal = sample.cost / 1.05;
+    job.riskCost = sample.cost;
+    job.sellingPriceNet = sample.net;
+    job.sellingPriceGross = sample.net * 1.2;
+    job.netProfit = sample.net - sample.cost;
+    job.profitMarginPercent = job.netProfit / sample.net * 100.0;
+    job.markupPercent = job.netProfit / sample.cost * 100.0;
+    job.inputSnapshotJson = QStringLiteral("{}");
+    job.resultSnapshotJson = QStringLiteral("{\"vatAmount\":\"%1\"}").arg(sample.net * 0.2, 0, 'f', 2);
+    PrintJobRepository(database, services_.clock).insert(job);
+    jobs.push_back(job);
+  }
+  CustomerService customers(database, services_.clock);
+  const CustomerEntity kaya = customers.createCustomer({.name = QStringLiteral("Kaya Mühendislik")});
+  customers.createCustomer({.name = QStringLiteral("Ayşe Yılmaz")});
+  OrderService orders(database, services_.clock);
+  orders.createOrder(kaya.id, {}, QStringLiteral("Drone Parçaları Seti"));
+  orders.createOrder(std::nullopt, {}, QStringLiteral("Fuar Numuneleri"));
+
+  layout->setCurrentIndex(0);
+  layout->setCurrentIndex(2);
+  save(window, QStringLiteral("gecmis-dolu-1280x720.png"));
+  window.resize(480, 900);
+  save(window, QStringLiteral("gecmis-dar-480x900.png"));
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  settle();
+
+  HistoryDetailsDialog details(jobs.front(), &window);
+  details.show();
+  save(details, QStringLiteral("gecmis-detay.png"));
+  details.hide();
+  AddToOrderDialog addToOrder(jobs.front(), database, services_.clock, {}, &window);
+  addToOrder.show();
+  save(addToOrder, QStringLiteral("gecmis-siparise-ekle.png"));
+  addToOrder.setExistingMode(false);
+  save(addToOrder, QStringLiteral("gecmis-siparise-ekle-yeni.png"));
+  addToOrder.hide();
 }
 
 void ScreenshotTour::save(QWidget& widget, const QString& name) {

@@ -18,7 +18,8 @@ class PlivanApp;
 // 1280×720 and 700×1000 ("hesapla-1280x720.png"), the calculator after importing a G-code and an
 // STL file, the filled calculator at the smaller wide widths 860, 960 and 1024 ("hesapla-860x720.png",
 // with its whole scrolling column in "hesapla-860-tum-sutun.png"),
-// the explanation and stock dialogs, both banners and page 1 of a job proposal.
+// the explanation and stock dialogs, both banners, page 1 of a job proposal, and the history empty,
+// filled (wide and narrow) with its details and add-to-order dialogs.
 class ScreenshotTour {
  public:
   // The pictures show the program's objects in `services`; the sample folder watch runs on its clock.
@@ -37,6 +38,7 @@ class ScreenshotTour {
   void dialogs(PlivanApp& window, CalculatorScreen& calculator);
   void banners(PlivanApp& window);
   void proposal(CalculatorScreen& calculator);
+  void historyScreens(PlivanApp& window);
   void save(QWidget& widget, const QString& name);
   void saveImage(const QImage& image, const QString& name);
   QString samplePath(const QString& name) const;
