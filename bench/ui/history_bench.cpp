@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace plivan {
@@ -105,6 +106,14 @@ BusyFile& busyFile() {
   return file;
 }
 
+// CPU time of this thread in ms: on a shared, loaded machine the wall clock also counts the time
+// other processes held the cores.
+double threadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double residentMegabytes() {
   QFile statm(QStringLiteral("/proc/self/statm"));
   if (!statm.open(QIODevice::ReadOnly)) return 0;
@@ -139,12 +148,15 @@ void BM_HistoryFirstPaint(benchmark::State& state) {
   BusyFile& file = busyFile();
   double slowest = 0;
   double total = 0;
+  double cpuSlowest = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuMilliseconds();
     auto screen = openScreen(file);
     screen->grab();
     const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    cpuSlowest = std::max(cpuSlowest, threadCpuMilliseconds() - cpuStart);
     slowest = std::max(slowest, elapsed);
     total += elapsed;
     state.PauseTiming();
@@ -159,13 +171,14 @@ void BM_HistoryFirstPaint(benchmark::State& state) {
   const double mean = total / static_cast<double>(state.iterations());
   state.counters["paint_ms_mean"] = mean;
   state.counters["paint_ms_max"] = slowest;
+  state.counters["paint_cpu_ms_max"] = cpuSlowest;
   state.counters["sqlite3_shell_ms"] = shell;
   state.counters["ratio_to_shell"] = shell > 0 ? mean / shell : -1;
 }
 BENCHMARK(BM_HistoryFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Page by page over the first 2 000 cards, then the scroll bar dragged to the bottom in 400 jumps
-// (each lands on rows never read before): the longest single step, setValue plus repaint.
+// (each lands on rows never read before): the longest single step, the scroll and its paint.
 void BM_HistoryScrollTopToBottom(benchmark::State& state) {
   application();
   BusyFile& file = busyFile();
@@ -173,15 +186,24 @@ void BM_HistoryScrollTopToBottom(benchmark::State& state) {
   screen->grab();
   const double before = residentMegabytes();
   double slowest = 0;
+  double cpuSlowest = 0;
+  double fullSlowest = 0;
   int steps = 0;
   for (auto _ : state) {
     QScrollBar* bar = screen->listView()->verticalScrollBar();
     const auto step = [&](int value) {
       QElapsedTimer timer;
       timer.start();
+      const double cpuStart = threadCpuMilliseconds();
+      // What the event loop does for a scroll: move the painted cards, paint the uncovered strip.
       bar->setValue(value);
-      screen->listView()->viewport()->grab();
+      QCoreApplication::processEvents();
       slowest = std::max(slowest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      cpuSlowest = std::max(cpuSlowest, threadCpuMilliseconds() - cpuStart);
+      // The worst case beside it: every visible card painted again.
+      const double fullStart = threadCpuMilliseconds();
+      screen->listView()->viewport()->grab();
+      fullSlowest = std::max(fullSlowest, threadCpuMilliseconds() - fullStart);
       ++steps;
     };
     bar->setValue(0);
@@ -192,6 +214,8 @@ void BM_HistoryScrollTopToBottom(benchmark::State& state) {
     }
   }
   state.counters["step_ms_max"] = slowest;
+  state.counters["step_cpu_ms_max"] = cpuSlowest;
+  state.counters["full_repaint_cpu_ms_max"] = fullSlowest;
   state.counters["steps"] = steps;
   state.counters["rows_in_memory"] = screen->model()->cachedRowCount();
   state.counters["rows_total"] = screen->model()->rowCount();
@@ -205,18 +229,22 @@ void BM_HistoryPageRead(benchmark::State& state) {
   application();
   BusyFile& file = busyFile();
   double slowest = 0;
+  double cpuSlowest = 0;
   for (auto _ : state) {
     HistoryJobModel model(*file.database);
     model.reload();
     for (int jump = 0; jump < 400; ++jump) {
       QElapsedTimer timer;
       timer.start();
+      const double cpuStart = threadCpuMilliseconds();
       benchmark::DoNotOptimize(
           model.summaryAt(static_cast<int>(static_cast<long long>(kJobs - 1) * jump / 399)));
       slowest = std::max(slowest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      cpuSlowest = std::max(cpuSlowest, threadCpuMilliseconds() - cpuStart);
     }
   }
   state.counters["page_ms_max"] = slowest;
+  state.counters["page_cpu_ms_max"] = cpuSlowest;
 }
 BENCHMARK(BM_HistoryPageRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -228,6 +256,7 @@ void BM_HistoryDeleteUpdatesList(benchmark::State& state) {
   screen->grab();
   int next = kJobs;
   double slowest = 0;
+  double cpuSlowest = 0;
   for (auto _ : state) {
     state.PauseTiming();
     PrintJobEntity job = benchJob(next++);
@@ -238,13 +267,16 @@ void BM_HistoryDeleteUpdatesList(benchmark::State& state) {
     state.ResumeTiming();
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuMilliseconds();
     screen->deleteJob(0);
     QCoreApplication::processEvents();
     screen->listView()->viewport()->grab();
     slowest = std::max(slowest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    cpuSlowest = std::max(cpuSlowest, threadCpuMilliseconds() - cpuStart);
     if (screen->model()->rowCount() != rows - 1) state.SkipWithError("the list did not lose the card");
   }
   state.counters["delete_ms_max"] = slowest;
+  state.counters["delete_cpu_ms_max"] = cpuSlowest;
 }
 BENCHMARK(BM_HistoryDeleteUpdatesList)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -67,7 +67,11 @@ HistoryListView::HistoryListView(QWidget* parent) : QListView(parent) {
   setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_Hover);
   setSpacing(0);
-  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  // The page colour through the palette: a style sheet here would route every paint of the view
+  // and its scroll bar through the slower style-sheet style.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Base, AppTheme::background());
+  setPalette(colours);
   verticalScrollBar()->setSingleStep(24);
 }
 
