@@ -17,6 +17,8 @@
 #include "ui/widgets/bottom_message.h"
 #include "ui/widgets/plivan_button.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDir>
 #include <QFile>
 #include <QPdfDocument>
@@ -128,6 +130,50 @@ TEST_F(HistoryScreenTest, CardsAreOneRowFromSixHundredPixelsAndStackedBelow) {
     ASSERT_EQ(list->viewport()->width(), c.width);
     EXPECT_EQ(list->visualRect(screen().model()->index(0)).height(), c.height) << c.width;
   }
+}
+
+TEST_F(HistoryScreenTest, StackedCardButtonsDoTheirActions) {
+  store(makeJob(u"1"_s, u"Vazo"_s, LocalDateTime(2025, 1, 1, 8, 0)));
+  store(makeJob(u"2"_s, u"Kapak"_s, LocalDateTime(2025, 1, 2, 8, 0)));
+  screen().listView()->setFixedWidth(420);
+  settle();
+  ASSERT_EQ(screen().listView()->visualRect(screen().model()->index(1)).height(),
+            HistoryCardDelegate::kNarrowHeight);
+  clickAction(1, Action::remove);
+  EXPECT_EQ(bottomMessage(), u"Vazo silindi."_s);
+  EXPECT_EQ(shownNames(), QStringList{u"Kapak"_s});
+  clickAction(0, Action::addToOrder);
+  EXPECT_NE(qobject_cast<AddToOrderDialog*>(screen().openDialog()), nullptr);
+}
+
+// A screen reader's "press" does what a click does.
+TEST_F(HistoryScreenTest, AccessibilityNamesAndPressesReachTheActions) {
+  database_->execute(u"DROP TABLE print_jobs"_s);
+  HistoryScreen& s = screen();
+  EXPECT_EQ(s.listView()->accessibleName(), u"Baskı Geçmişi"_s);
+  EXPECT_EQ(s.exportButton()->accessibleName(), u"CSV Dışa Aktar"_s);
+  ASSERT_EQ(s.state(), HistoryScreen::State::error);
+  {
+    // Mended on another connection, so only the retry can bring the list back.
+    auto other = AppDatabase::openAt(dir_.filePath(u"plivan.db"_s), clock_);
+    other->execute(DatabaseSchema::createStatement(u"print_jobs"_s));
+    PrintJobRepository(*other, clock_).insert(makeJob(u"1"_s, u"Vazo"_s, LocalDateTime(2025, 1, 1, 8, 0)));
+  }
+  settle();
+  ASSERT_EQ(s.state(), HistoryScreen::State::error);
+  QAccessibleInterface* retry = QAccessible::queryAccessibleInterface(s.retryButton());
+  ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(retry->text(QAccessible::Name), u"Tekrar Dene"_s);
+  retry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  // Qt presses a button through accessibility with an animated click.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return s.state() == HistoryScreen::State::list; }, 2000));
+
+  QAccessibleInterface* exporter = QAccessible::queryAccessibleInterface(s.exportButton());
+  exporter->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !bottomMessage().isEmpty(); }, 2000));
+  EXPECT_TRUE(bottomMessage().startsWith(u"CSV dosyası kaydedildi:"_s)) << bottomMessage().toStdString();
+  const QModelIndex card = s.model()->index(0);
+  EXPECT_TRUE(card.data(Qt::AccessibleTextRole).toString().startsWith(u"Vazo, "_s));
 }
 
 TEST_F(HistoryScreenTest, AnEmptyHistorySaysHowToAddJobs) {
