@@ -77,6 +77,7 @@ const HistoryJobModel::Page* HistoryJobModel::page(int number) const {
   Page loaded;
   loaded.number = number;
   loaded.rows.reserve(kPageSize);
+  ++pageReads_;
   try {
     database_.rawQueryEach(kPageQuery, {kPageSize, number * kPageSize},
                            [&loaded](const Row& row) { loaded.rows.push_back(summaryFrom(row)); });

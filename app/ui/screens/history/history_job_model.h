@@ -55,8 +55,9 @@ class HistoryJobModel : public QAbstractListModel {
 
   // The summary at `row`, reading its page when it is not cached; nothing outside the list.
   const HistoryJobSummary* summaryAt(int row) const;
-  // Rows currently held in memory (for the large-data check).
+  // Rows currently held in memory, and pages read so far (for the large-data checks).
   int cachedRowCount() const;
+  int pageReads() const { return pageReads_; }
   // Turkish text a screen reader says for the card.
   static QString accessibleText(const HistoryJobSummary& job);
 
@@ -71,6 +72,7 @@ class HistoryJobModel : public QAbstractListModel {
   int count_ = 0;
   // Most recently used first.
   mutable std::list<Page> pages_;
+  mutable int pageReads_ = 0;
 };
 
 }  // namespace plivan

@@ -75,6 +75,10 @@ HistoryListView::HistoryListView(QWidget* parent) : QListView(parent) {
   verticalScrollBar()->setSingleStep(24);
 }
 
+void HistoryListView::keyboardSearch(const QString& search) {
+  Q_UNUSED(search);
+}
+
 void HistoryListView::keyPressEvent(QKeyEvent* event) {
   const QModelIndex index = currentIndex();
   if (index.isValid()) {

@@ -32,6 +32,8 @@ class HistoryListView : public QListView {
 
  public:
   explicit HistoryListView(QWidget* parent = nullptr);
+  // Type-to-find would read every job of the file to compare names: left out.
+  void keyboardSearch(const QString& search) override;
 
  signals:
   void actionRequested(plivan::HistoryCardDelegate::Action action, const QModelIndex& index);

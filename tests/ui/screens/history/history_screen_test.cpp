@@ -395,6 +395,11 @@ TEST_F(HistoryScreenTest, ScrollingThroughManyJobsKeepsOnlyAFewPagesInMemory) {
     QCoreApplication::processEvents();
     ASSERT_LE(s.model()->cachedRowCount(), HistoryJobModel::kPageSize * HistoryJobModel::kMaxCachedPages);
   }
+  // A typed letter does not make the list read every job to find a name.
+  s.listView()->setFocus();
+  const int reads = s.model()->pageReads();
+  QTest::keyClick(s.listView(), Qt::Key_Z);  // no job name starts with it
+  EXPECT_LE(s.model()->pageReads(), reads + 1);
   bar->setValue(bar->maximum());
   QCoreApplication::processEvents();
   const QModelIndex last = s.listView()->indexAt(QPoint(40, s.listView()->viewport()->height() - 20));
