@@ -5,6 +5,7 @@
 #include "ui/banners/update_banner_host.h"
 #include "ui/screens/account/account_screen.h"
 #include "ui/screens/calculator/calculator_screen.h"
+#include "ui/screens/history/history_screen.h"
 #include "ui/screens/profiles/profiles_controller.h"
 #include "ui/screens/profiles/profiles_screen.h"
 #include "ui/screens/settings/settings_screen.h"
@@ -76,6 +77,9 @@ void PlivanApp::placeScreens() {
   layout_->setScreenFactory(5, [this] {
     return new SettingsScreen(services_.database.database(), services_.clock, services_.syncNotifier,
                               services_.slicerWatcher, services_.updates);
+  });
+  layout_->setScreenFactory(2, [this] {
+    return new HistoryScreen(services_.database.database(), services_.clock, services_.syncNotifier);
   });
   layout_->setUpdateBanner(new UpdateBannerHost(services_.updates, services_.updateManager));
   auto* slicerBanner = new SlicerWatchBanner(services_.slicerWatcher, services_.sharedFiles);

@@ -5,6 +5,8 @@
 #include "core/account/auth_session.h"
 #include "core/app_services.h"
 #include "core/file_import/shared_file_service.h"
+#include "core/order/customer_service.h"
+#include "core/order/order_service.h"
 #include "core/platform/secure_key_storage.h"
 #include "core/run_task.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
@@ -13,6 +15,7 @@
 #include "core/update/update_info.h"
 #include "data/database/database_seeder.h"
 #include "data/repositories/material_repository.h"
+#include "data/repositories/print_job_repository.h"
 #include "data/repositories/stock_movement_repository.h"
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_card.h"
@@ -24,6 +27,8 @@
 #include "ui/screens/calculator/calculator_screen.h"
 #include "ui/screens/calculator/how_calculated_dialog.h"
 #include "ui/screens/calculator/stock_warning_dialog.h"
+#include "ui/screens/history/add_to_order_dialog.h"
+#include "ui/screens/history/history_details_dialog.h"
 #include "ui/screens/main/plivan_app.h"
 #include "ui/screens/profiles/consumable_dialog.h"
 #include "ui/screens/profiles/hardware_preset_dialog.h"
@@ -168,6 +173,7 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
   syncCard();
   accountScreens();
   spoolScreens();
+  historyScreens(window);
   removeTreeWithoutFollowingLinks(samples);
   return written_;
 }
@@ -633,6 +639,92 @@ void ScreenshotTour::spoolScreens() {
                                 &tab);
   history.show();
   save(history, QStringLiteral("makara-hareket-gecmisi.png"));
+}
+
+void ScreenshotTour::historyScreens(PlivanApp& window) {
+  MainLayout* layout = window.mainLayout();
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  if (BottomMessage* message = BottomMessage::current(&window)) delete message;
+  layout->setCurrentIndex(0);
+  layout->setCurrentIndex(2);
+  save(window, QStringLiteral("gecmis-bos-1280x720.png"));
+
+  // A few jobs of a small workshop, priced with 20 % KDV, one of them already in an order.
+  struct Sample {
+    const char* name;
+    const char* customer;
+    const char* file;
+    double hours;
+    double grams;
+    double net;
+    double cost;
+    int daysAgo;
+  };
+  const Sample samples[] = {
+      {"Drone Gövdesi Seti", "Kaya Mühendislik", "drone_govde_0.2mm_PETG.gcode", 14.5, 412, 1850, 1120, 0},
+      {"Masa Lambası Gövdesi", "Ayşe Yılmaz", "lamba_govde.3mf", 6.75, 188, 640, 372, 1},
+      {"Fikstür Aparatı", "", "fikstur_v3.stl", 3.2, 96, 320, 181, 2},
+      {"Anahtarlık (20 adet)", "Deniz Kırtasiye", "", 2.25, 64, 260, 96, 4},
+      {"Dişli Kutusu Kapağı", "", "", 4.0, 122, 410, 236, 7},
+      {"Saksı Seti", "Yeşil Ev", "saksi_seti_PLA.gcode", 9.0, 305, 720, 455, 12},
+  };
+  SqliteDatabase& database = services_.database.database();
+  const long long nowMicros = services_.clock.epochMicroseconds();
+  std::vector<PrintJobEntity> jobs;
+  for (const Sample& sample : samples) {
+    PrintJobEntity job;
+    const long long micros = nowMicros - static_cast<long long>(sample.daysAgo) * 86400000000LL -
+                             static_cast<long long>(jobs.size()) * 3600000000LL;
+    job.id = QString::number(micros);
+    job.jobName = QString::fromUtf8(sample.name);
+    if (*sample.customer != '\0') job.customerName = QString::fromUtf8(sample.customer);
+    if (*sample.file != '\0') {
+      job.sourceFileName = QString::fromUtf8(sample.file);
+      job.sourceType = QStringLiteral("gcode");
+    }
+    job.printerName = QStringLiteral("Bambu Lab P1S");
+    job.printTimeHours = sample.hours;
+    job.manualLaborHours = 0.5;
+    job.totalFilamentGrams = sample.grams;
+    job.failureRate = 0.05;
+    job.createdAt = LocalDateTime::fromEpochMicroseconds(micros);
+    job.subtotal = sample.cost / 1.05;
+    job.riskCost = sample.cost;
+    job.sellingPriceNet = sample.net;
+    job.sellingPriceGross = sample.net * 1.2;
+    job.netProfit = sample.net - sample.cost;
+    job.profitMarginPercent = job.netProfit / sample.net * 100.0;
+    job.markupPercent = job.netProfit / sample.cost * 100.0;
+    job.inputSnapshotJson = QStringLiteral("{}");
+    job.resultSnapshotJson = QStringLiteral("{\"vatAmount\":\"%1\"}").arg(sample.net * 0.2, 0, 'f', 2);
+    PrintJobRepository(database, services_.clock).insert(job);
+    jobs.push_back(job);
+  }
+  CustomerService customers(database, services_.clock);
+  const CustomerEntity kaya = customers.createCustomer({.name = QStringLiteral("Kaya Mühendislik")});
+  customers.createCustomer({.name = QStringLiteral("Ayşe Yılmaz")});
+  OrderService orders(database, services_.clock);
+  orders.createOrder(kaya.id, {}, QStringLiteral("Drone Parçaları Seti"));
+  orders.createOrder(std::nullopt, {}, QStringLiteral("Fuar Numuneleri"));
+
+  layout->setCurrentIndex(0);
+  layout->setCurrentIndex(2);
+  save(window, QStringLiteral("gecmis-dolu-1280x720.png"));
+  window.resize(480, 900);
+  save(window, QStringLiteral("gecmis-dar-480x900.png"));
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  settle();
+
+  HistoryDetailsDialog details(jobs.front(), &window);
+  details.show();
+  save(details, QStringLiteral("gecmis-detay.png"));
+  details.hide();
+  AddToOrderDialog addToOrder(jobs.front(), database, services_.clock, {}, &window);
+  addToOrder.show();
+  save(addToOrder, QStringLiteral("gecmis-siparise-ekle.png"));
+  addToOrder.setExistingMode(false);
+  save(addToOrder, QStringLiteral("gecmis-siparise-ekle-yeni.png"));
+  addToOrder.hide();
 }
 
 void ScreenshotTour::save(QWidget& widget, const QString& name) {

@@ -45,6 +45,7 @@ class ScreenshotTour {
   void syncCard();
   void accountScreens();
   void spoolScreens();
+  void historyScreens(PlivanApp& window);
   void save(QWidget& widget, const QString& name);
   void saveImage(const QImage& image, const QString& name);
   QString samplePath(const QString& name) const;
