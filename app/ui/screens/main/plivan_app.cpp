@@ -4,6 +4,7 @@
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_banner_host.h"
 #include "ui/screens/calculator/calculator_screen.h"
+#include "ui/screens/orders/orders_screen.h"
 #include "ui/ui_logging.h"
 
 #include <QVBoxLayout>
@@ -52,6 +53,8 @@ void PlivanApp::placeScreens() {
     return new CalculatorScreen(services_.database.database(), services_.clock, services_.sharedFiles,
                                 services_.syncNotifier);
   });
+  // The plain widget stands in for the reports tab until the integrator puts ReportsTab there.
+  layout_->setScreenFactory(3, [this] { return new OrdersScreen(services_, new QWidget); });
   layout_->setUpdateBanner(new UpdateBannerHost(services_.updates, services_.updateManager));
   auto* slicerBanner = new SlicerWatchBanner(services_.slicerWatcher, services_.sharedFiles);
   connect(slicerBanner, &SlicerWatchBanner::calculatorRequested, layout_,
