@@ -63,6 +63,9 @@ OrderFormDialog::OrderFormDialog(const std::vector<CustomerEntity>& customers,
   auto* dates = new QHBoxLayout;
   auto* orderColumn = new QVBoxLayout;
   orderColumn->addWidget(fieldLabel(QStringLiteral("Sipariş Tarihi"), orderDate_));
+  // The box inside the date field is what a screen reader lands on.
+  if (auto* editor = orderDate_->findChild<QLineEdit*>())
+    editor->setAccessibleName(QStringLiteral("Sipariş Tarihi"));
   orderColumn->addWidget(orderDate_);
   auto* deliveryColumn = new QVBoxLayout;
   deliveryColumn->addWidget(fieldLabel(QStringLiteral("Hedef Teslimat"), delivery_));
