@@ -79,6 +79,9 @@ void OrdersController::setShowArchivedCustomers(bool show) {
 // A search ignores the status filter: a number found is shown whatever its status.
 void OrdersController::reloadOrders() {
   orderSearchTimer_->stop();
+  ordersStale_ = true;
+  if (!ordersShown_) return;
+  ordersStale_ = false;
   try {
     const QString text = orderSearch_.trimmed();
     if (!text.isEmpty()) {
@@ -99,6 +102,9 @@ void OrdersController::reloadOrders() {
 
 void OrdersController::reloadCustomers() {
   customerSearchTimer_->stop();
+  customersStale_ = true;
+  if (!customersShown_) return;
+  customersStale_ = false;
   try {
     const QString text = customerSearch_.trimmed();
     if (text.isEmpty()) {
@@ -120,6 +126,16 @@ void OrdersController::reloadCustomers() {
   }
   customersLoaded_ = true;
   emit customersChanged();
+}
+
+void OrdersController::setOrdersShown(bool shown) {
+  ordersShown_ = shown;
+  if (shown && ordersStale_) reloadOrders();
+}
+
+void OrdersController::setCustomersShown(bool shown) {
+  customersShown_ = shown;
+  if (shown && customersStale_) reloadCustomers();
 }
 
 void OrdersController::reloadAll() {

@@ -82,6 +82,10 @@ class OrdersController : public QObject {
   void reloadOrders();
   void reloadCustomers();
   void reloadAll();
+  // A list that is not shown is not read: a reload only marks it stale, and it is read when it
+  // is shown again. Both are shown unless the owner says otherwise.
+  void setOrdersShown(bool shown);
+  void setCustomersShown(bool shown);
 
   // The order as the form describes it; throws the service's ArgumentError.
   OrderWithItems createOrder(const OrderFormValues& values);
@@ -109,6 +113,10 @@ class OrdersController : public QObject {
   std::vector<CustomerWithOrders> customerList_;
   QString ordersError_;
   QString customersError_;
+  bool ordersShown_ = true;
+  bool customersShown_ = true;
+  bool ordersStale_ = true;
+  bool customersStale_ = true;
   bool ordersLoaded_ = false;
   bool customersLoaded_ = false;
   QString orderSearch_;

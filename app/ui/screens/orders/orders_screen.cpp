@@ -85,8 +85,14 @@ OrdersScreen::OrdersScreen(SqliteDatabase& database, const Clock& clock, SyncUpd
   syncNotifier.addListener(this, [this] { controller_->reloadAll(); });
   orderPages_->showLoading();
   customerPages_->showLoading();
+  // Only the tab in view reads its list; the other one reads when it is chosen.
+  controller_->setCustomersShown(false);
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    controller_->setOrdersShown(index == 0);
+    controller_->setCustomersShown(index == 1);
+  });
   // The first load runs once the screen is on its way to the window, not while it is built.
-  QTimer::singleShot(0, controller_, &OrdersController::reloadAll);
+  QTimer::singleShot(0, controller_, [this] { controller_->setOrdersShown(tabs_->currentIndex() == 0); });
 }
 
 OrdersScreen::~OrdersScreen() = default;

@@ -77,6 +77,22 @@ TEST_F(OrdersScreenTest, HasTheThreeTabsUnderItsHeader) {
                                   u"İptal Edildi"_s}));
 }
 
+// A tab out of view is read when it is chosen, and again after changes made while it was hidden.
+TEST_F(OrdersScreenTest, TheHiddenTabReadsItsListWhenChosen) {
+  addCustomer(QStringLiteral("Ayşe"));
+  OrdersScreen& page = screen();
+  EXPECT_TRUE(page.controller().ordersLoaded());
+  EXPECT_FALSE(page.controller().customersLoaded());
+  page.tabs()->setCurrentIndex(1);
+  EXPECT_EQ(page.customerModel()->totalCount(), 1);
+  page.tabs()->setCurrentIndex(0);
+  addCustomer(QStringLiteral("Mehmet"));
+  deliverEvents();
+  EXPECT_EQ(page.customerModel()->totalCount(), 1);
+  page.tabs()->setCurrentIndex(1);
+  EXPECT_EQ(page.customerModel()->totalCount(), 2);
+}
+
 TEST_F(OrdersScreenTest, EmptyStatesSayWhetherAFilterHidesTheOrders) {
   OrdersScreen& page = screen();
   ListStatePages* pages = page.orderPages();
@@ -91,6 +107,7 @@ TEST_F(OrdersScreenTest, EmptyStatesSayWhetherAFilterHidesTheOrders) {
   EXPECT_EQ(pages->currentWidget(), pages->emptyPage());
   EXPECT_EQ(pages->emptyText()->text(), QStringLiteral("Filtreye uygun sipariş bulunamadı."));
 
+  page.tabs()->setCurrentIndex(1);
   ListStatePages* customerPages = page.customerPages();
   EXPECT_EQ(
       customerPages->emptyText()->text(),
