@@ -8,6 +8,7 @@
 #include "data/database/sqlite_transaction.h"
 #include "ui/screens/orders/customer_list_model.h"
 #include "ui/screens/orders/order_detail_dialog.h"
+#include "ui/screens/orders/order_item_list.h"
 #include "ui/screens/orders/order_list_model.h"
 #include "ui/screens/orders/orders_controller.h"
 #include "ui/screens/orders/orders_screen.h"
@@ -232,7 +233,7 @@ void BM_OpenOrderWith200Items(benchmark::State& state) {
     OrderDetailDialog dialog(orders, workshop().db(), systemClock, workshop().bigOrderId());
     dialog.show();
     dialog.repaint();
-    state.counters["items"] = static_cast<double>(dialog.itemRows().size());
+    state.counters["items"] = dialog.itemModel()->rowCount();
   }
 }
 BENCHMARK(BM_OpenOrderWith200Items)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly();

@@ -11,7 +11,7 @@ class CustomerCardDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  static constexpr int kCardHeight = 132;
+  static constexpr int kCardHeight = 142;
   static constexpr int kSpacing = 10;
   enum class Action { edit, archive, newOrder };
 

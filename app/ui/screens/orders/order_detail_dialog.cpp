@@ -5,8 +5,10 @@
 #include "data/repositories/app_settings_repository.h"
 #include "data/repositories/print_job_repository.h"
 #include "ui/screens/orders/cancel_order_dialog.h"
+#include "ui/screens/orders/chip_label.h"
 #include "ui/screens/orders/order_display.h"
 #include "ui/screens/orders/order_item_dialog.h"
+#include "ui/screens/orders/order_item_list.h"
 #include "ui/screens/orders/payment_dialog.h"
 #include "ui/screens/orders/print_job_picker_dialog.h"
 #include "ui/screens/proposal/proposal_preview_page.h"
@@ -24,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -39,19 +42,8 @@ namespace {
 constexpr int kMaxWidth = 900;
 
 QLabel* chip(const QString& text, const QColor& color, const QString& name) {
-  auto* label = new QLabel(text);
+  auto* label = new ChipLabel(text, color);
   label->setObjectName(name);
-  QColor tint = color;
-  tint.setAlpha(28);
-  label->setStyleSheet(
-      QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,%5); border-radius: 6px; "
-                     "padding: 3px 8px; font-weight: 600; }")
-          .arg(color.name())
-          .arg(tint.red())
-          .arg(tint.green())
-          .arg(tint.blue())
-          .arg(tint.alpha()));
-  label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   return label;
 }
 
@@ -59,7 +51,9 @@ QLabel* text(const QString& value, int size = 14, QFont::Weight weight = QFont::
              const QColor& color = AppTheme::text()) {
   auto* label = new QLabel(value);
   label->setFont(AppTheme::bodyFont(size, weight));
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
   return label;
 }
 
@@ -74,7 +68,14 @@ QFrame* divider() {
 
 OrderDetailDialog::OrderDetailDialog(OrderService& orders, SqliteDatabase& database, const Clock& clock,
                                      QString orderId, QWidget* parent)
-    : QDialog(parent), orders_(orders), database_(database), clock_(clock), orderId_(std::move(orderId)) {
+    : QDialog(parent),
+      orders_(orders),
+      database_(database),
+      clock_(clock),
+      orderId_(std::move(orderId)),
+      itemModel_(new OrderItemListModel(this)),
+      itemDelegate_(new OrderItemDelegate(this)) {
+  connect(itemDelegate_, &OrderItemDelegate::actionTriggered, this, &OrderDetailDialog::itemAction);
   setObjectName(QStringLiteral("orderDetailDialog"));
   setWindowTitle(QStringLiteral("Sipariş Detayı"));
   setModal(true);
@@ -108,7 +109,7 @@ QString OrderDetailDialog::summaryValue(const QString& caption) const {
 
 void OrderDetailDialog::rebuild() {
   statusButtons_.clear();
-  itemRows_.clear();
+  itemList_ = nullptr;
   summary_.clear();
   statusChip_ = paymentChip_ = itemsHeader_ = nullptr;
   paymentButton_ = historyButton_ = freeItemButton_ = archiveButton_ = proposalButton_ = closeButton_ =
@@ -139,7 +140,7 @@ void OrderDetailDialog::rebuild() {
   middleLayout->setContentsMargins(0, 0, 8, 0);
   middleLayout->setSpacing(14);
   middleLayout->addWidget(buildSummary(order));
-  middleLayout->addWidget(buildItems());
+  middleLayout->addWidget(buildItems(), 1);
   if (order.notes && !order.notes->isEmpty()) {
     middleLayout->addWidget(text(QStringLiteral("Sipariş Notu"), 13, QFont::DemiBold, AppTheme::textMuted()));
     auto* notes = text(*order.notes);
@@ -147,12 +148,7 @@ void OrderDetailDialog::rebuild() {
     notes->setObjectName(QStringLiteral("orderNotes"));
     middleLayout->addWidget(notes);
   }
-  middleLayout->addStretch(1);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(middle);
-  layout->addWidget(scroll, 1);
+  layout->addWidget(middle, 1);
   layout->addWidget(buildFooter(order));
 }
 
@@ -284,58 +280,26 @@ QWidget* OrderDetailDialog::buildItems() {
     empty->setWordWrap(true);
     layout->addWidget(empty);
   }
-  itemRows_.reserve(order_->items.size());
-  for (const OrderItemEntity& item : order_->items) {
-    QWidget* row = buildItemRow(item);
-    itemRows_.push_back(row);
-    layout->addWidget(row);
-  }
+  // The rows are painted by one delegate: an order of hundreds of items opens as fast as a short one.
+  itemModel_->setItems(order_->items);
+  itemList_ = new OrderItemListView;
+  itemList_->setModel(itemModel_);
+  itemList_->setItemDelegate(itemDelegate_);
+  itemList_->setVisible(!order_->items.empty());
+  connect(itemList_, &OrderItemListView::actionRequested, this, &OrderDetailDialog::itemAction);
+  layout->addWidget(itemList_, 1);
+  if (order_->items.empty()) layout->addStretch(1);
   return box;
 }
 
-QWidget* OrderDetailDialog::buildItemRow(const OrderItemEntity& item) {
-  auto* row = new QFrame;
-  row->setObjectName(QStringLiteral("itemRow"));
-  row->setProperty("itemId", item.id);
-  row->setStyleSheet(
-      QStringLiteral("#itemRow { border: 1px solid %1; border-radius: 8px; background: white; }")
-          .arg(AppTheme::border().name()));
-  auto* layout = new QHBoxLayout(row);
-  auto* column = new QVBoxLayout;
-  auto* top = new QHBoxLayout;
-  auto* description = text(item.description, 14, QFont::DemiBold);
-  description->setObjectName(QStringLiteral("itemDescription"));
-  top->addWidget(description);
-  if (item.printJobId)
-    top->addWidget(chip(QStringLiteral("Baskı Kaydı"), AppTheme::primary(), QStringLiteral("jobBadge")));
-  top->addStretch(1);
-  column->addLayout(top);
-  auto* detail = text(QString::number(item.quantity) + QStringLiteral(" adet × ") +
-                          order_display::money(item.unitPrice) + QStringLiteral(" (Maliyet: ") +
-                          order_display::money(item.unitCost) + QStringLiteral(")"),
-                      13, QFont::Normal, AppTheme::textMuted());
-  detail->setObjectName(QStringLiteral("itemDetail"));
-  column->addWidget(detail);
-  if (item.notes && !item.notes->isEmpty()) {
-    auto* notes = text(QStringLiteral("Not: ") + *item.notes, 12, QFont::Normal, AppTheme::textMuted());
-    notes->setObjectName(QStringLiteral("itemNotes"));
-    column->addWidget(notes);
+void OrderDetailDialog::itemAction(int row, OrderItemDelegate::Action action) {
+  if (row < 0 || row >= itemModel_->rowCount()) return;
+  const OrderItemEntity item = itemModel_->itemAt(row);
+  if (action == OrderItemDelegate::Action::edit) {
+    openItemDialog(item);
+  } else {
+    confirmRemoveItem(item);
   }
-  layout->addLayout(column, 1);
-  auto* total = text(order_display::money(item.totalPrice), 15, QFont::Bold);
-  total->setObjectName(QStringLiteral("itemTotal"));
-  layout->addWidget(total);
-  auto* edit = new PlivanButton(QStringLiteral("Düzenle"), PlivanButtonType::secondary);
-  edit->setObjectName(QStringLiteral("editItem"));
-  edit->setAccessibleName(QStringLiteral("Düzenle: ") + item.description);
-  edit->setAction([this, item] { openItemDialog(item); });
-  auto* remove = new PlivanButton(QStringLiteral("Sil"), PlivanButtonType::danger);
-  remove->setObjectName(QStringLiteral("removeItem"));
-  remove->setAccessibleName(QStringLiteral("Sil: ") + item.description);
-  remove->setAction([this, item] { confirmRemoveItem(item); });
-  layout->addWidget(edit);
-  layout->addWidget(remove);
-  return row;
 }
 
 QWidget* OrderDetailDialog::buildFooter(const OrderEntity& order) {

@@ -2,6 +2,7 @@
 
 #include "core/order/order_with_items.h"
 #include "data/models/app_settings_entity.h"
+#include "ui/screens/orders/order_item_list.h"
 
 #include <QDialog>
 #include <QString>
@@ -48,8 +49,9 @@ class OrderDetailDialog : public QDialog {
   PlivanButton* proposalButton() const { return proposalButton_; }
   PlivanButton* closeButton() const { return closeButton_; }
   QLabel* itemsHeader() const { return itemsHeader_; }
-  // One widget per item row, oldest first; the row's "Düzenle" and "Sil" are its children.
-  const std::vector<QWidget*>& itemRows() const { return itemRows_; }
+  // The items, oldest first, with their painted "Düzenle" and "Sil" buttons.
+  OrderItemListView* itemList() const { return itemList_; }
+  OrderItemListModel* itemModel() const { return itemModel_; }
 
   // What the status buttons, "+ Tahsilat Ekle" and the item buttons do.
   void requestStatus(const QString& status);
@@ -78,9 +80,9 @@ class OrderDetailDialog : public QDialog {
   QWidget* buildStatusBar(const OrderEntity& order);
   QWidget* buildSummary(const OrderEntity& order);
   QWidget* buildItems();
-  QWidget* buildItemRow(const OrderItemEntity& item);
   QWidget* buildFooter(const OrderEntity& order);
   void afterChange();
+  void itemAction(int row, OrderItemDelegate::Action action);
   void closeByButton();
 
   OrderService& orders_;
@@ -95,7 +97,9 @@ class OrderDetailDialog : public QDialog {
   QVBoxLayout* root_;
   QWidget* content_ = nullptr;
   std::vector<PlivanButton*> statusButtons_;
-  std::vector<QWidget*> itemRows_;
+  OrderItemListModel* itemModel_;
+  OrderItemDelegate* itemDelegate_;
+  OrderItemListView* itemList_ = nullptr;
   std::vector<std::pair<QString, QLabel*>> summary_;
   QLabel* statusChip_ = nullptr;
   QLabel* paymentChip_ = nullptr;

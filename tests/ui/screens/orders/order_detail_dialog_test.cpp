@@ -5,6 +5,7 @@
 #include "orders_fixture.h"
 #include "ui/screens/orders/cancel_order_dialog.h"
 #include "ui/screens/orders/order_item_dialog.h"
+#include "ui/screens/orders/order_item_list.h"
 #include "ui/screens/orders/payment_dialog.h"
 #include "ui/screens/orders/print_job_picker_dialog.h"
 #include "ui/widgets/bottom_message.h"
@@ -49,6 +50,16 @@ class OrderDetailDialogTest : public test::OrdersFixture {
       if (button->text() == text) return button;
     }
     return nullptr;
+  }
+  // Clicks the painted button of an item row.
+  void clickItem(int row, OrderItemDelegate::Action action) {
+    OrderItemListView* list = dialog_->itemList();
+    ASSERT_NE(list, nullptr);
+    const QRect item = list->visualRect(dialog_->itemModel()->index(row));
+    ASSERT_TRUE(list->viewport()->rect().intersects(item));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      OrderItemDelegate::actionRect(item, action).center());
+    deliverEvents();
   }
   void click(QAbstractButton* button) {
     ASSERT_NE(button, nullptr);
@@ -236,8 +247,8 @@ TEST_F(OrderDetailDialogTest, FreeItemsCarryTheVatOfTheirPriceAsCost) {
     EXPECT_DOUBLE_EQ(stored.order.totalCost, c.storedCost * 2);
 
     // Reopened, the cost shows as entered: without the KDV part.
-    ASSERT_EQ(dialog_->itemRows().size(), 1u);
-    click(dialogButton(*dialog_->itemRows()[0], QStringLiteral("Düzenle")));
+    ASSERT_EQ(dialog_->itemModel()->rowCount(), 1);
+    clickItem(0, OrderItemDelegate::Action::edit);
     item = shown<OrderItemDialog>(*dialog_);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->title(), QStringLiteral("Kalemi Düzenle"));
@@ -295,7 +306,8 @@ TEST_F(OrderDetailDialogTest, PickingAJobAddsItWithTheJobsProfit) {
   EXPECT_DOUBLE_EQ(stored.items[0].unitPrice, 250);
   EXPECT_DOUBLE_EQ(stored.items[0].unitCost, 170);
   EXPECT_EQ(dialog_->summaryValue(QStringLiteral("Kâr")), QStringLiteral("+160,00 TL"));
-  EXPECT_NE(dialog_->itemRows()[0]->findChild<QLabel*>(QStringLiteral("jobBadge")), nullptr);
+  EXPECT_EQ(dialog_->itemModel()->index(0).data().toString(),
+            QStringLiteral("Drone kolu, Baskı Kaydı, 1 adet × 250,00 TL (Maliyet: 170,00 TL), 250,00 TL"));
 }
 
 TEST_F(OrderDetailDialogTest, WithoutSavedJobsThePickerSaysSo) {
@@ -312,8 +324,8 @@ TEST_F(OrderDetailDialogTest, RemovingAnItemAsksFirst) {
   const OrderEntity order = addOrder(QStringLiteral("Raf"), std::nullopt, 100);
   open(order.id);
   for (const QString& answer : {QStringLiteral("Vazgeç"), QStringLiteral("Sil")}) {
-    ASSERT_EQ(dialog_->itemRows().size(), 1u);
-    click(dialogButton(*dialog_->itemRows()[0], QStringLiteral("Sil")));
+    ASSERT_EQ(dialog_->itemModel()->rowCount(), 1);
+    clickItem(0, OrderItemDelegate::Action::remove);
     auto* ask = shown<PlivanDialog>(*dialog_);
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->title(), QStringLiteral("Kalemi Sil"));
@@ -323,6 +335,23 @@ TEST_F(OrderDetailDialogTest, RemovingAnItemAsksFirst) {
   }
   EXPECT_TRUE(orders_->getOrderWithItems(order.id)->items.empty());
   EXPECT_EQ(dialog_->summaryValue(QStringLiteral("Toplam Tutar")), QStringLiteral("0,00 TL"));
+}
+
+TEST_F(OrderDetailDialogTest, KeysEditAndRemoveTheCurrentItem) {
+  const OrderEntity order = addOrder(QStringLiteral("Raf"), std::nullopt, 100);
+  open(order.id);
+  OrderItemListView* list = dialog_->itemList();
+  list->setCurrentIndex(dialog_->itemModel()->index(0));
+  QTest::keyClick(list, Qt::Key_Return);
+  auto* item = shown<OrderItemDialog>(*dialog_);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->descriptionField()->text(), QStringLiteral("Parça"));
+  item->reject();
+  deliverEvents();
+  QTest::keyClick(list, Qt::Key_Delete);
+  auto* ask = shown<PlivanDialog>(*dialog_);
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->title(), QStringLiteral("Kalemi Sil"));
 }
 
 TEST_F(OrderDetailDialogTest, ArchivingAsksAndBringingBackDoesNot) {
@@ -389,7 +418,7 @@ TEST_F(OrderDetailDialogTest, EveryControlHasAName) {
   const OrderEntity order = addOrder(QStringLiteral("Raf"));
   orders_->addOrderItem(job.jobName, order.id, 1, 170, 250, {.printJobId = job.id});
   open(order.id);
-  EXPECT_GT(expectNamedControls(*dialog_), 10);
+  EXPECT_GE(expectNamedControls(*dialog_), 9);
   click(dialog_->paymentButton());
   EXPECT_GE(expectNamedControls(*shown<PaymentDialog>(*dialog_)), 3);
   shown<PaymentDialog>(*dialog_)->reject();
