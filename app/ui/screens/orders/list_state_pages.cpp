@@ -17,7 +17,14 @@ QWidget* centered(std::initializer_list<QWidget*> widgets) {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   layout->addStretch(1);
-  for (QWidget* widget : widgets) layout->addWidget(widget, 0, Qt::AlignHCenter);
+  // Wrapped texts take the page's width (their lines are centred); the rest keep their size.
+  for (QWidget* widget : widgets) {
+    if (qobject_cast<QLabel*>(widget)) {
+      layout->addWidget(widget);
+    } else {
+      layout->addWidget(widget, 0, Qt::AlignHCenter);
+    }
+  }
   layout->addStretch(2);
   return page;
 }
@@ -28,7 +35,6 @@ QLabel* wrapped(const QString& text, int size, QFont::Weight weight, const QColo
   label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
-  label->setMaximumWidth(520);
   return label;
 }
 

@@ -51,9 +51,8 @@ QLabel* text(const QString& value, int size = 14, QFont::Weight weight = QFont::
              const QColor& color = AppTheme::text()) {
   auto* label = new QLabel(value);
   label->setFont(AppTheme::bodyFont(size, weight));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
+  // The program's style sheet colours labels, so the colour is given the same way.
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
   return label;
 }
 

@@ -62,9 +62,9 @@ OrderItemDialog::OrderItemDialog(const std::optional<OrderItemEntity>& item, boo
                                order_display::textOptions(QStringLiteral("Renk, boyut vb.")));
   bodyLayout()->addWidget(description_);
   auto* numbers = new QHBoxLayout;
-  numbers->addWidget(quantity_, 1);
-  numbers->addWidget(unitPrice_, 2);
-  numbers->addWidget(unitCost_, 2);
+  numbers->addWidget(quantity_, 1, Qt::AlignTop);
+  numbers->addWidget(unitPrice_, 2, Qt::AlignTop);
+  numbers->addWidget(unitCost_, 2, Qt::AlignTop);
   bodyLayout()->addLayout(numbers);
   bodyLayout()->addWidget(notes_);
   addButton(QStringLiteral("İptal"), PlivanButtonType::secondary, QDialog::Rejected);
