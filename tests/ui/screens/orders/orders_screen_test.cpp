@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 
@@ -241,6 +242,33 @@ TEST_F(OrdersScreenTest, EditingACustomerFromItsCardClearsAnEmptiedPhone) {
   deliverEvents();
   EXPECT_FALSE(CustomerRepository(db(), clock_).getById(ayse.id)->phone.has_value());
   EXPECT_FALSE(page.customerModel()->index(0).data().toString().contains(QStringLiteral("0532")));
+}
+
+// Without a mouse: Enter edits the current customer, the menu key offers all three actions.
+TEST_F(OrdersScreenTest, KeyboardReachesTheCustomerActions) {
+  addCustomer(QStringLiteral("Ayşe"));
+  OrdersScreen& page = screen();
+  page.tabs()->setCurrentIndex(1);
+  deliverEvents();
+  QListView* list = page.customerList();
+  list->setCurrentIndex(page.customerModel()->index(0));
+  QTest::keyClick(list, Qt::Key_Return);
+  auto* form = shown<CustomerFormDialog>(page);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->nameField()->text(), QStringLiteral("Ayşe"));
+  form->reject();
+  deliverEvents();
+
+  emit list->customContextMenuRequested(list->visualRect(list->currentIndex()).center());
+  auto* menu = page.findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  QStringList actions;
+  for (QAction* action : menu->actions()) actions << action->text();
+  EXPECT_EQ(actions, (QStringList{u"Düzenle"_s, u"Arşive Al"_s, u"Bu Müşteriye Sipariş Aç"_s}));
+  menu->actions().at(2)->trigger();
+  auto* orderForm = shown<OrderFormDialog>(page);
+  ASSERT_NE(orderForm, nullptr);
+  EXPECT_EQ(orderForm->customerChoice()->currentText(), QStringLiteral("Ayşe"));
 }
 
 TEST_F(OrdersScreenTest, NewOrderFromACustomerCardPreselectsTheCustomer) {
