@@ -6,10 +6,10 @@
 
 namespace plivan {
 
-void CustomerListModel::setCustomers(std::vector<CustomerWithOrders> customers) {
+void CustomerListModel::setCustomers(std::shared_ptr<const std::vector<CustomerWithOrders>> customers) {
   beginResetModel();
   customers_ = std::move(customers);
-  shown_ = std::min(kPageSize, static_cast<int>(customers_.size()));
+  shown_ = std::min(kPageSize, static_cast<int>(customers_->size()));
   endResetModel();
 }
 
@@ -24,12 +24,12 @@ QVariant CustomerListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool CustomerListModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && shown_ < static_cast<int>(customers_.size());
+  return !parent.isValid() && shown_ < static_cast<int>(customers_->size());
 }
 
 void CustomerListModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid()) return;
-  const int more = std::min(kPageSize, static_cast<int>(customers_.size()) - shown_);
+  const int more = std::min(kPageSize, static_cast<int>(customers_->size()) - shown_);
   if (more <= 0) return;
   beginInsertRows({}, shown_, shown_ + more - 1);
   shown_ += more;

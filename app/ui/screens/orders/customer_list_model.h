@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 
+#include <memory>
 #include <vector>
 
 namespace plivan {
@@ -17,9 +18,9 @@ class CustomerListModel : public QAbstractListModel {
 
   explicit CustomerListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
-  void setCustomers(std::vector<CustomerWithOrders> customers);
-  const CustomerWithOrders& customerAt(int row) const { return customers_[static_cast<size_t>(row)]; }
-  int totalCount() const { return static_cast<int>(customers_.size()); }
+  void setCustomers(std::shared_ptr<const std::vector<CustomerWithOrders>> customers);
+  const CustomerWithOrders& customerAt(int row) const { return (*customers_)[static_cast<size_t>(row)]; }
+  int totalCount() const { return static_cast<int>(customers_->size()); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -31,7 +32,8 @@ class CustomerListModel : public QAbstractListModel {
   static QString spokenText(const CustomerWithOrders& customer);
 
  private:
-  std::vector<CustomerWithOrders> customers_;
+  std::shared_ptr<const std::vector<CustomerWithOrders>> customers_ =
+      std::make_shared<const std::vector<CustomerWithOrders>>();
   int shown_ = 0;
 };
 

@@ -7,10 +7,10 @@
 
 namespace plivan {
 
-void OrderListModel::setOrders(std::vector<OrderEntity> orders) {
+void OrderListModel::setOrders(std::shared_ptr<const std::vector<OrderEntity>> orders) {
   beginResetModel();
   orders_ = std::move(orders);
-  shown_ = std::min(kPageSize, static_cast<int>(orders_.size()));
+  shown_ = std::min(kPageSize, static_cast<int>(orders_->size()));
   endResetModel();
 }
 
@@ -33,12 +33,12 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool OrderListModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && shown_ < static_cast<int>(orders_.size());
+  return !parent.isValid() && shown_ < static_cast<int>(orders_->size());
 }
 
 void OrderListModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid()) return;
-  const int more = std::min(kPageSize, static_cast<int>(orders_.size()) - shown_);
+  const int more = std::min(kPageSize, static_cast<int>(orders_->size()) - shown_);
   if (more <= 0) return;
   beginInsertRows({}, shown_, shown_ + more - 1);
   shown_ += more;

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 
+#include <memory>
 #include <vector>
 
 namespace plivan {
@@ -19,10 +20,10 @@ class OrderListModel : public QAbstractListModel {
 
   explicit OrderListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
-  void setOrders(std::vector<OrderEntity> orders);
+  void setOrders(std::shared_ptr<const std::vector<OrderEntity>> orders);
   // The order of a row; rows are valid while the model is not reset.
-  const OrderEntity& orderAt(int row) const { return orders_[static_cast<size_t>(row)]; }
-  int totalCount() const { return static_cast<int>(orders_.size()); }
+  const OrderEntity& orderAt(int row) const { return (*orders_)[static_cast<size_t>(row)]; }
+  int totalCount() const { return static_cast<int>(orders_->size()); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -33,7 +34,8 @@ class OrderListModel : public QAbstractListModel {
   static QString spokenText(const OrderEntity& order);
 
  private:
-  std::vector<OrderEntity> orders_;
+  std::shared_ptr<const std::vector<OrderEntity>> orders_ =
+      std::make_shared<const std::vector<OrderEntity>>();
   int shown_ = 0;
 };
 

@@ -85,15 +85,18 @@ void OrdersController::reloadOrders() {
   try {
     const QString text = orderSearch_.trimmed();
     if (!text.isEmpty()) {
-      orderList_ = orderRepository_.search(text, showArchivedOrders_);
+      orderList_ = std::make_shared<const std::vector<OrderEntity>>(
+          orderRepository_.search(text, showArchivedOrders_));
     } else if (statusFilter_ == allStatuses) {
-      orderList_ = orderRepository_.getAll(showArchivedOrders_);
+      orderList_ =
+          std::make_shared<const std::vector<OrderEntity>>(orderRepository_.getAll(showArchivedOrders_));
     } else {
-      orderList_ = orderRepository_.getByStatus(statusFilter_, showArchivedOrders_);
+      orderList_ = std::make_shared<const std::vector<OrderEntity>>(
+          orderRepository_.getByStatus(statusFilter_, showArchivedOrders_));
     }
     ordersError_.clear();
   } catch (const std::exception& error) {
-    orderList_.clear();
+    orderList_ = std::make_shared<const std::vector<OrderEntity>>();
     ordersError_ = messageOf(error);
   }
   ordersLoaded_ = true;
@@ -108,7 +111,8 @@ void OrdersController::reloadCustomers() {
   try {
     const QString text = customerSearch_.trimmed();
     if (text.isEmpty()) {
-      customerList_ = customers_.getAllCustomersWithOrders(showArchivedCustomers_);
+      customerList_ = std::make_shared<const std::vector<CustomerWithOrders>>(
+          customers_.getAllCustomersWithOrders(showArchivedCustomers_));
     } else {
       std::vector<CustomerWithOrders> found;
       for (const CustomerEntity& customer : customers_.getCustomers(showArchivedCustomers_, text)) {
@@ -117,11 +121,11 @@ void OrdersController::reloadCustomers() {
           found.push_back(std::move(*withOrders));
         }
       }
-      customerList_ = std::move(found);
+      customerList_ = std::make_shared<const std::vector<CustomerWithOrders>>(std::move(found));
     }
     customersError_.clear();
   } catch (const std::exception& error) {
-    customerList_.clear();
+    customerList_ = std::make_shared<const std::vector<CustomerWithOrders>>();
     customersError_ = messageOf(error);
   }
   customersLoaded_ = true;

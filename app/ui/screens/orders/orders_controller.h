@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,8 +57,13 @@ class OrdersController : public QObject {
   SqliteDatabase& database() { return database_; }
   const Clock& clock() const { return clock_; }
 
-  const std::vector<OrderEntity>& orders() const { return orderList_; }
-  const std::vector<CustomerWithOrders>& customers() const { return customerList_; }
+  const std::vector<OrderEntity>& orders() const { return *orderList_; }
+  const std::vector<CustomerWithOrders>& customers() const { return *customerList_; }
+  // The same lists, shared with the views without a copy.
+  using OrderList = std::shared_ptr<const std::vector<OrderEntity>>;
+  using CustomerList = std::shared_ptr<const std::vector<CustomerWithOrders>>;
+  OrderList sharedOrders() const { return orderList_; }
+  CustomerList sharedCustomers() const { return customerList_; }
   // The message of the last failed load; empty after a good one.
   const QString& ordersError() const { return ordersError_; }
   const QString& customersError() const { return customersError_; }
@@ -109,8 +115,8 @@ class OrdersController : public QObject {
   ClockTimer* orderSearchTimer_;
   ClockTimer* customerSearchTimer_;
 
-  std::vector<OrderEntity> orderList_;
-  std::vector<CustomerWithOrders> customerList_;
+  OrderList orderList_ = std::make_shared<const std::vector<OrderEntity>>();
+  CustomerList customerList_ = std::make_shared<const std::vector<CustomerWithOrders>>();
   QString ordersError_;
   QString customersError_;
   bool ordersShown_ = true;

@@ -209,11 +209,11 @@ QWidget* OrdersScreen::buildCustomersTab() {
 
 void OrdersScreen::showOrders() {
   if (!controller_->ordersError().isEmpty()) {
-    orderModel_->setOrders({});
+    orderModel_->setOrders(std::make_shared<const std::vector<OrderEntity>>());
     orderPages_->showError(controller_->ordersError());
     return;
   }
-  orderModel_->setOrders(controller_->orders());
+  orderModel_->setOrders(controller_->sharedOrders());
   if (controller_->orders().empty()) {
     orderPages_->showEmpty(
         controller_->ordersFiltered()
@@ -226,11 +226,11 @@ void OrdersScreen::showOrders() {
 
 void OrdersScreen::showCustomers() {
   if (!controller_->customersError().isEmpty()) {
-    customerModel_->setCustomers({});
+    customerModel_->setCustomers(std::make_shared<const std::vector<CustomerWithOrders>>());
     customerPages_->showError(controller_->customersError());
     return;
   }
-  customerModel_->setCustomers(controller_->customers());
+  customerModel_->setCustomers(controller_->sharedCustomers());
   if (controller_->customers().empty()) {
     customerPages_->showEmpty(
         controller_->customerSearch().trimmed().isEmpty()
