@@ -16,6 +16,7 @@
 #include "ui/widgets/plivan_text_field.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
@@ -25,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -217,12 +219,17 @@ void BM_OrderListScrollStep(benchmark::State& state) {
   screen.show();
   loadAndPaint(screen);
   QScrollBar* bar = screen.orderList()->verticalScrollBar();
+  double longestMs = 0;
   for (auto _ : state) {
+    QElapsedTimer step;
+    step.start();
     bar->setValue(bar->value() + 400);
     QCoreApplication::processEvents();
     screen.orderList()->viewport()->repaint();
+    longestMs = std::max(longestMs, static_cast<double>(step.nsecsElapsed()) / 1e6);
   }
   state.counters["rows_shown"] = screen.orderModel()->rowCount();
+  state.counters["longest_step_ms"] = longestMs;
 }
 BENCHMARK(BM_OrderListScrollStep)->Unit(benchmark::kMillisecond)->Iterations(400);
 
