@@ -16,6 +16,7 @@
 #include "ui/widgets/plivan_switch.h"
 #include "ui/widgets/plivan_text_field.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace plivan {
 namespace {
@@ -137,6 +139,30 @@ TEST_F(OrdersScreenTest, CardsShowRemainingOnlyForPartlyPaidOrdersAndTheArchiveB
   QTest::mouseClick(screen().orderArchiveSwitch()->track(), Qt::LeftButton);
   const QString eski = shownOrders().filter(QStringLiteral("Eski")).value(0);
   EXPECT_TRUE(eski.contains(QStringLiteral("Arşivde"))) << eski.toStdString();
+}
+
+TEST_F(OrdersScreenTest, TypingFiltersAndTheClearButtonBringsAllBack) {
+  addOrder(QStringLiteral("Vazo"));
+  addOrder(QStringLiteral("Raf"));
+  OrdersScreen& page = screen();
+  QLineEdit* search = page.orderSearchField()->lineEdit();
+  QTest::keyClicks(search, QStringLiteral("vaz"));
+  EXPECT_EQ(shownOrders().size(), 2);  // not before typing pauses
+  clock_.advance(std::chrono::milliseconds(OrdersController::kSearchDelayMs));
+  ASSERT_EQ(shownOrders().size(), 1);
+  EXPECT_TRUE(shownOrders()[0].contains(QStringLiteral("Vazo")));
+  QToolButton* clear = nullptr;
+  for (QToolButton* button : search->findChildren<QToolButton*>()) {
+    if (button->defaultAction() &&
+        button->defaultAction()->objectName() == QStringLiteral("_q_qlineeditclearaction")) {
+      clear = button;
+    }
+  }
+  ASSERT_NE(clear, nullptr);
+  QTest::mouseClick(clear, Qt::LeftButton);
+  clock_.advance(std::chrono::milliseconds(OrdersController::kSearchDelayMs));
+  EXPECT_TRUE(search->text().isEmpty());
+  EXPECT_EQ(shownOrders().size(), 2);
 }
 
 TEST_F(OrdersScreenTest, ALongListIsHandedToTheViewInPages) {
