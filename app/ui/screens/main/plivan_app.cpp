@@ -6,6 +6,7 @@
 #include "ui/screens/account/account_screen.h"
 #include "ui/screens/calculator/calculator_screen.h"
 #include "ui/screens/history/history_screen.h"
+#include "ui/screens/orders/orders_screen.h"
 #include "ui/screens/profiles/profiles_controller.h"
 #include "ui/screens/profiles/profiles_screen.h"
 #include "ui/screens/settings/settings_screen.h"
@@ -81,6 +82,8 @@ void PlivanApp::placeScreens() {
   layout_->setScreenFactory(2, [this] {
     return new HistoryScreen(services_.database.database(), services_.clock, services_.syncNotifier);
   });
+  // The plain widget stands in for the reports tab until the integrator puts ReportsTab there.
+  layout_->setScreenFactory(3, [this] { return new OrdersScreen(services_, new QWidget); });
   layout_->setUpdateBanner(new UpdateBannerHost(services_.updates, services_.updateManager));
   auto* slicerBanner = new SlicerWatchBanner(services_.slicerWatcher, services_.sharedFiles);
   connect(slicerBanner, &SlicerWatchBanner::calculatorRequested, layout_,

@@ -7,12 +7,14 @@
 #include "core/file_import/shared_file_service.h"
 #include "core/order/customer_service.h"
 #include "core/order/order_service.h"
+#include "core/order/order_status.h"
 #include "core/platform/secure_key_storage.h"
 #include "core/run_task.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "core/stock/stock_service.h"
 #include "core/update/safe_removal.h"
 #include "core/update/update_info.h"
+#include "data/database/app_database.h"
 #include "data/database/database_seeder.h"
 #include "data/repositories/material_repository.h"
 #include "data/repositories/print_job_repository.h"
@@ -30,6 +32,14 @@
 #include "ui/screens/history/add_to_order_dialog.h"
 #include "ui/screens/history/history_details_dialog.h"
 #include "ui/screens/main/plivan_app.h"
+#include "ui/screens/orders/cancel_order_dialog.h"
+#include "ui/screens/orders/customer_form_dialog.h"
+#include "ui/screens/orders/order_detail_dialog.h"
+#include "ui/screens/orders/order_form_dialog.h"
+#include "ui/screens/orders/order_item_dialog.h"
+#include "ui/screens/orders/orders_controller.h"
+#include "ui/screens/orders/orders_screen.h"
+#include "ui/screens/orders/payment_dialog.h"
 #include "ui/screens/profiles/consumable_dialog.h"
 #include "ui/screens/profiles/hardware_preset_dialog.h"
 #include "ui/screens/profiles/material_dialog.h"
@@ -62,6 +72,7 @@
 #include <QPdfDocument>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QThread>
 
 #include <array>
@@ -174,6 +185,7 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
   accountScreens();
   spoolScreens();
   historyScreens(window);
+  ordersScreens();
   removeTreeWithoutFollowingLinks(samples);
   return written_;
 }
@@ -725,6 +737,136 @@ void ScreenshotTour::historyScreens(PlivanApp& window) {
   addToOrder.setExistingMode(false);
   save(addToOrder, QStringLiteral("gecmis-siparise-ekle-yeni.png"));
   addToOrder.hide();
+}
+
+// The orders destination over sample databases of its own, so the program's file is never written.
+void ScreenshotTour::ordersScreens() {
+  const Clock& clock = services_.clock;
+  {
+    auto empty = AppDatabase::openAt(samplePath(QStringLiteral("siparis-bos.db")), clock);
+    SyncUpdateNotifier notifier;
+    OrdersScreen screen(*empty, clock, notifier, new QWidget);
+    screen.resize(1280, 720);
+    screen.show();
+    settle();
+    save(screen, QStringLiteral("siparisler-bos.png"));
+  }
+  auto database = AppDatabase::openAt(samplePath(QStringLiteral("siparis-ornek.db")), clock);
+  OrderService orders(*database, clock);
+  CustomerService customers(*database, clock);
+  const LocalDateTime now = clock.now();
+  const auto daysAgo = [&](int days) {
+    const QDate day = now.date().addDays(-days);
+    return LocalDateTime(day.year(), day.month(), day.day(), 10 + days % 7, 15);
+  };
+  const CustomerEntity ayse =
+      customers.createCustomer({.name = QStringLiteral("Ayşe Yılmaz"),
+                                .phone = QStringLiteral("0532 418 27 90"),
+                                .email = QStringLiteral("ayse.yilmaz@ornek.com"),
+                                .address = QStringLiteral("Moda Cad. 12, Kadıköy, İstanbul")});
+  const CustomerEntity firm =
+      customers.createCustomer({.name = QStringLiteral("Demir Mühendislik Ltd."),
+                                .phone = QStringLiteral("0216 555 10 20"),
+                                .email = QStringLiteral("satinalma@demirmuh.com.tr"),
+                                .address = QStringLiteral("OSB 3. Cadde No: 7, Gebze, Kocaeli")});
+  const CustomerEntity can = customers.createCustomer(
+      {.name = QStringLiteral("Can Öztürk"), .phone = QStringLiteral("0544 301 77 65")});
+  const CustomerEntity old = customers.createCustomer(
+      {.name = QStringLiteral("Kaya Maket Atölyesi"), .email = QStringLiteral("info@kayamaket.com")});
+  customers.archiveCustomer(old.id);
+
+  PrintJobEntity job;
+  job.id = QString::number(clock.epochMicroseconds());
+  job.jobName = QStringLiteral("Drone motor kolu (4 adet)");
+  job.printerName = QStringLiteral("Bambu Lab P1S");
+  job.totalFilamentGrams = 143.02;
+  job.createdAt = daysAgo(3);
+  job.inputSnapshotJson = job.resultSnapshotJson = QStringLiteral("{}");
+  job.sellingPriceGross = 486.5;
+  job.netProfit = 161.4;
+  job.riskCost = 262.1;
+  PrintJobRepository(*database, clock).insert(job);
+
+  struct Sample {
+    std::optional<QString> customerId;
+    QString title;
+    int days;
+    QString status;
+    double price;
+    double paid;
+  };
+  const Sample samples[] = {
+      {firm.id, QStringLiteral("Fikstür İmalatı – Montaj Hattı"), 1, OrderStatus::inProduction, 2450, 1000},
+      {ayse.id, QStringLiteral("Doğum Günü Hediyelik Figürler"), 2, OrderStatus::confirmed, 680, 0},
+      {can.id, QStringLiteral("Drone Parçaları Seti"), 3, OrderStatus::quote, 0, 0},
+      {std::nullopt, QStringLiteral("Vitrin Ürünleri – Saksı"), 6, OrderStatus::delivered, 360, 360},
+      {firm.id, QStringLiteral("Kablo Kanalı Klipsleri"), 12, OrderStatus::delivered, 1275.5, 1275.5},
+      {ayse.id, QStringLiteral("Özel Kutu Tasarımı"), 20, OrderStatus::cancelled, 420, 100},
+  };
+  QString detailId;
+  for (const Sample& sample : samples) {
+    const OrderWithItems created = orders.createOrder(
+        sample.customerId, {}, sample.title,
+        {.deliveryDate = sample.status == OrderStatus::confirmed ? std::optional(daysAgo(-5)) : std::nullopt,
+         .notes = std::nullopt,
+         .orderDate = daysAgo(sample.days)});
+    const QString id = created.order.id;
+    if (sample.price > 0) {
+      orders.addOrderItem(QStringLiteral("Montaj parçası"), id, 2, sample.price * 0.3, sample.price / 2);
+    } else {
+      detailId = id;
+      orders.addOrderItem(job.jobName, id, 1, job.sellingPriceGross - job.netProfit, job.sellingPriceGross,
+                          {.printJobId = job.id});
+      orders.addOrderItem(QStringLiteral("Özel taşıma kutusu"), id, 1, 70, 120,
+                          {.notes = QStringLiteral("Siyah, köpük iç yastıklı")});
+      orders.addOrderItem(QStringLiteral("M3 montaj civatası"), id, 24, 1.1, 2.5);
+      orders.recordPayment(id, 200);
+    }
+    const QStringList path{OrderStatus::confirmed, OrderStatus::inProduction, OrderStatus::delivered};
+    if (sample.status == OrderStatus::cancelled) orders.updateOrderStatus(id, sample.status);
+    for (const QString& step : path) {
+      if (sample.status == OrderStatus::quote || sample.status == OrderStatus::cancelled) break;
+      orders.updateOrderStatus(id, step);
+      if (step == sample.status) break;
+    }
+    if (sample.paid > 0) orders.recordPayment(id, sample.paid);
+  }
+  SyncUpdateNotifier notifier;
+  OrdersScreen screen(*database, clock, notifier, new QWidget);
+  screen.resize(1280, 720);
+  screen.show();
+  settle();
+  save(screen, QStringLiteral("siparisler-dolu.png"));
+  screen.tabs()->setCurrentIndex(1);
+  settle();
+  save(screen, QStringLiteral("musteriler.png"));
+  screen.tabs()->setCurrentIndex(0);
+
+  OrderDetailDialog* detail = screen.openOrderDetail(detailId);
+  detail->resize(900, 680);
+  settle();
+  save(*detail, QStringLiteral("siparis-detay.png"));
+  {
+    PaymentDialog payment(detail->order()->order, detail);
+    payment.show();
+    save(payment, QStringLiteral("siparis-tahsilat.png"));
+    CancelOrderDialog cancel(detail->order()->order.orderNumber, detail);
+    cancel.show();
+    save(cancel, QStringLiteral("siparis-iptal.png"));
+    OrderItemDialog item(detail->order()->items[1], true, 0.2, detail);
+    item.show();
+    save(item, QStringLiteral("siparis-kalem.png"));
+  }
+  detail->closeButton()->click();
+  OrderFormDialog form(customers.getAllCustomers(), firm.id, now,
+                       [](const CustomerFormValues&) -> CustomerEntity {
+                         throw StateError(QStringLiteral("Örnek formda müşteri eklenmez."));
+                       });
+  form.show();
+  save(form, QStringLiteral("siparis-formu.png"));
+  CustomerFormDialog customerForm(ayse);
+  customerForm.show();
+  save(customerForm, QStringLiteral("musteri-formu.png"));
 }
 
 void ScreenshotTour::save(QWidget& widget, const QString& name) {

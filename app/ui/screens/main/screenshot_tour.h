@@ -46,6 +46,7 @@ class ScreenshotTour {
   void accountScreens();
   void spoolScreens();
   void historyScreens(PlivanApp& window);
+  void ordersScreens();
   void save(QWidget& widget, const QString& name);
   void saveImage(const QImage& image, const QString& name);
   QString samplePath(const QString& name) const;
