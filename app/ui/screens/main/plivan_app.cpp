@@ -1,11 +1,13 @@
 #include "ui/screens/main/plivan_app.h"
 
 #include "core/app_services.h"
+#include "core/order/customer_service.h"
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_banner_host.h"
 #include "ui/screens/account/account_screen.h"
 #include "ui/screens/calculator/calculator_screen.h"
 #include "ui/screens/history/history_screen.h"
+#include "ui/screens/orders/customer_form_dialog.h"
 #include "ui/screens/orders/orders_screen.h"
 #include "ui/screens/profiles/profiles_controller.h"
 #include "ui/screens/profiles/profiles_screen.h"
@@ -80,7 +82,21 @@ void PlivanApp::placeScreens() {
                               services_.slicerWatcher, services_.updates);
   });
   layout_->setScreenFactory(2, [this] {
-    return new HistoryScreen(services_.database.database(), services_.clock, services_.syncNotifier);
+    HistoryScreen::Options options;
+    // "+ Yeni Müşteri" in the add-to-order dialog: the orders screen's customer form.
+    options.createCustomer = [this](QWidget* parent) -> std::optional<CustomerEntity> {
+      CustomerFormDialog form(std::nullopt, parent);
+      if (form.exec() != QDialog::Accepted) return std::nullopt;
+      const CustomerFormValues values = form.values();
+      return CustomerService(services_.database.database(), services_.clock)
+          .createCustomer({.name = values.name,
+                           .phone = values.phone,
+                           .email = values.email,
+                           .address = values.address,
+                           .notes = values.notes});
+    };
+    return new HistoryScreen(services_.database.database(), services_.clock, services_.syncNotifier,
+                             std::move(options));
   });
   // The plain widget stands in for the reports tab until the integrator puts ReportsTab there.
   layout_->setScreenFactory(3, [this] { return new OrdersScreen(services_, new QWidget); });
