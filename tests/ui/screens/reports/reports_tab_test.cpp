@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 namespace plivan::test {
 namespace {
@@ -355,6 +357,29 @@ TEST_F(ReportsTabTest, ReloadsOnLocalWritesAndOnSync) {
   }
   services_->syncNotifier.notify();
   EXPECT_TRUE(QTest::qWaitFor([&] { return cardValue(*tab, 0) == QStringLiteral("50,00 TL"); }, 10000));
+}
+
+// The report reads through a connection of its own while the program may be writing: a write that
+// meets a read in progress waits for it instead of failing with "database is locked".
+TEST_F(ReportsTabTest, WriteDuringAReportReadWaitsForIt) {
+  QSemaphore reading;
+  QSemaphore release;
+  const QString path = db().path();
+  std::unique_ptr<QThread> reader(QThread::create([&] {
+    auto connection = SqliteDatabase::open(path);
+    connection->execute(QStringLiteral("BEGIN"));
+    connection->rawQuery(QStringLiteral("SELECT COUNT(*) FROM orders"));
+    reading.release();
+    release.tryAcquire(1, 200);  // holds the read a moment, as a long report query does
+    connection->execute(QStringLiteral("COMMIT"));
+  }));
+  reader->start();
+  reading.acquire();
+  EXPECT_NO_THROW(
+      addOrder({OrderStatus::quote, 5, 0, 0, std::nullopt, std::nullopt, LocalDateTime(2025, 3, 2)}));
+  release.release();
+  reader->wait();
+  EXPECT_EQ(db().rowCount(QStringLiteral("orders")), 1);
 }
 
 // Period chips and buttons are named for screen readers and pressed through accessibility like clicks.
