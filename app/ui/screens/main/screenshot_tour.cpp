@@ -13,6 +13,8 @@
 #include "ui/screens/calculator/how_calculated_dialog.h"
 #include "ui/screens/calculator/stock_warning_dialog.h"
 #include "ui/screens/main/plivan_app.h"
+#include "ui/screens/reports/report_sample.h"
+#include "ui/screens/reports/reports_tab.h"
 #include "ui/services/pdf_proposal_service.h"
 #include "ui/widgets/bottom_message.h"
 
@@ -132,6 +134,7 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
     proposal(*calculator);
   }
   banners(window);
+  reportsScreens();
   removeTreeWithoutFollowingLinks(samples);
   return written_;
 }
@@ -255,6 +258,25 @@ void ScreenshotTour::proposal(CalculatorScreen& calculator) {
   flat.fill(Qt::white);
   QPainter(&flat).drawImage(0, 0, page);
   saveImage(flat, QStringLiteral("teklif-pdf-sayfa-1.png"));
+}
+
+// The reports tab on its own, over sample databases of this run (never the user's file): with a
+// workshop's month and empty.
+void ScreenshotTour::reportsScreens() {
+  for (const bool filled : {true, false}) {
+    const QString name = filled ? QStringLiteral("raporlar") : QStringLiteral("raporlar-bos");
+    const auto database = AppDatabase::openAt(samplePath(name + QStringLiteral(".db")), services_.clock);
+    if (filled) writeReportSample(*database, services_.clock);
+    ReportsTab tab(*database, services_.clock, services_.syncNotifier);
+    for (const PictureSize size : kSizes) {
+      tab.resize(size.width, size.height);
+      tab.show();
+      if (!waitFor([&] { return !tab.controller().isLoading(); }, 10000)) {
+        throw StateError(QStringLiteral("Rapor hazırlanamadı."));
+      }
+      save(tab, QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width).arg(size.height));
+    }
+  }
 }
 
 void ScreenshotTour::save(QWidget& widget, const QString& name) {

@@ -37,6 +37,7 @@ class ScreenshotTour {
   void dialogs(PlivanApp& window, CalculatorScreen& calculator);
   void banners(PlivanApp& window);
   void proposal(CalculatorScreen& calculator);
+  void reportsScreens();
   void save(QWidget& widget, const QString& name);
   void saveImage(const QImage& image, const QString& name);
   QString samplePath(const QString& name) const;

@@ -29,7 +29,8 @@ constexpr ReportPeriod kPeriods[] = {ReportPeriod::thisMonth, ReportPeriod::last
                                      ReportPeriod::custom};
 
 const QString kChipStyle = QStringLiteral(
-    "QPushButton{border:1px solid #E3E7EC;border-radius:16px;background:#FFFFFF;color:#1F2933;"
+    "QPushButton{border:1px solid "
+    "#E3E7EC;border-radius:15px;min-height:18px;background:#FFFFFF;color:#1F2933;"
     "padding:6px 14px;font-weight:600;}"
     "QPushButton:checked{background:#0F766E;border-color:#0F766E;color:#FFFFFF;}"
     "QPushButton:focus{border:2px solid #115E59;}");
@@ -54,7 +55,11 @@ bool ReportsTab::touchesReport(const QStringList& tables) {
 }
 
 ReportsTab::ReportsTab(AppServices& services, QWidget* parent)
-    : QWidget(parent), services_(services), controller_(services.database.database(), services.clock) {
+    : ReportsTab(services.database.database(), services.clock, services.syncNotifier, parent) {}
+
+ReportsTab::ReportsTab(SqliteDatabase& database, const Clock& clock, SyncUpdateNotifier& syncNotifier,
+                       QWidget* parent)
+    : QWidget(parent), controller_(database, clock) {
   setAccessibleName(QStringLiteral("Raporlar"));
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
@@ -66,7 +71,7 @@ ReportsTab::ReportsTab(AppServices& services, QWidget* parent)
   auto* content = new QWidget();
   content->setObjectName(QStringLiteral("reportsContent"));
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 16);
+  column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(16);
   column->addWidget(buildFilterBar());
 
@@ -88,11 +93,11 @@ ReportsTab::ReportsTab(AppServices& services, QWidget* parent)
   scroll->setWidget(content);
 
   connect(&controller_, &ReportsController::changed, this, &ReportsTab::refresh);
-  connect(&services.database.database().changes(), &DatabaseChangeNotifier::tablesChanged, this,
+  connect(&database.changes(), &DatabaseChangeNotifier::tablesChanged, this,
           [this](const QStringList& tables) {
             if (touchesReport(tables)) dataChanged();
           });
-  services.syncNotifier.addListener(this, [this] { dataChanged(); });
+  syncNotifier.addListener(this, [this] { dataChanged(); });
   refresh();
   controller_.reload();
 }
@@ -133,6 +138,7 @@ QWidget* ReportsTab::buildFilterBar() {
   auto* second = new QHBoxLayout();
   second->setSpacing(12);
   archived_ = new PlivanSwitch(QStringLiteral("Arşivliler:"), {}, controller_.includeArchived());
+  archived_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   connect(archived_, &PlivanSwitch::changed, this, [this](bool on) { controller_.setIncludeArchived(on); });
   second->addWidget(archived_);
   second->addStretch();
@@ -164,6 +170,7 @@ ReportsTab::CardView ReportsTab::makeCard() {
   texts->addWidget(title);
   texts->addWidget(value);
   texts->addWidget(detail);
+  texts->addStretch();
   row->addWidget(accent);
   row->addLayout(texts, 1);
   card->contentLayout()->addLayout(row);

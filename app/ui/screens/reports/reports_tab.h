@@ -17,6 +17,7 @@ class QPushButton;
 namespace plivan {
 
 struct AppServices;
+class SyncUpdateNotifier;
 class ConsumptionList;
 class DateRangeDialog;
 class PlivanButton;
@@ -39,6 +40,9 @@ class ReportsTab : public QWidget {
   static constexpr int kMediumWidth = 600;
 
   explicit ReportsTab(AppServices& services, QWidget* parent = nullptr);
+  // Over any database file: the program's, or a sample one.
+  ReportsTab(SqliteDatabase& database, const Clock& clock, SyncUpdateNotifier& syncNotifier,
+             QWidget* parent = nullptr);
 
   ReportsController& controller() { return controller_; }
   QPushButton* periodChip(ReportPeriod period) const;
@@ -94,7 +98,6 @@ class ReportsTab : public QWidget {
   void showReport(const OrderReportData& report);
   void relayout(int width);
 
-  AppServices& services_;
   ReportsController controller_;
   std::vector<QPushButton*> chips_;
   QLabel* range_;
