@@ -16,13 +16,6 @@ namespace {
 
 const char* const kRowRole = "reportRow";
 
-void clearRows(QVBoxLayout* rows) {
-  while (QLayoutItem* item = rows->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-}
-
 QLabel* label(const QString& text, const QString& objectName, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(objectName);
@@ -34,7 +27,7 @@ std::vector<QStringList> textsOf(const QVBoxLayout* rows, const QStringList& nam
   std::vector<QStringList> result;
   for (int i = 0; i < rows->count(); ++i) {
     const QWidget* row = rows->itemAt(i)->widget();
-    if (!row || !row->property(kRowRole).toBool()) continue;
+    if (!row || !row->property(kRowRole).toBool() || row->isHidden()) continue;
     QStringList texts;
     for (const QString& name : names) {
       const auto* l = row->findChild<QLabel*>(name);
@@ -63,15 +56,8 @@ QVBoxLayout* makeColumn(QWidget* owner, QLabel*& empty, const QString& emptyText
 
 TopCustomersList::TopCustomersList(QWidget* parent) : QWidget(parent) {
   rows_ = makeColumn(this, empty_, QStringLiteral("Bu dönemde sipariş vermiş müşteri bulunmuyor."));
-  setCustomers({});
-}
-
-void TopCustomersList::setCustomers(const std::vector<CustomerFinancialSummary>& customers) {
-  clearRows(rows_);
-  empty_->setVisible(customers.empty());
-  const size_t shown = std::min<size_t>(customers.size(), kShown);
-  for (size_t i = 0; i < shown; ++i) {
-    const CustomerFinancialSummary& c = customers[i];
+  // The rows are made once; a new report only changes their texts (style sheets are costly to apply).
+  for (int i = 0; i < kShown; ++i) {
     auto* row = new QWidget(this);
     row->setProperty(kRowRole, true);
     auto* line = new QHBoxLayout(row);
@@ -87,32 +73,52 @@ void TopCustomersList::setCustomers(const std::vector<CustomerFinancialSummary>&
     line->addWidget(rank, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
-    auto* name = label(c.customerName, QStringLiteral("name"), row);
+    auto* name = label({}, QStringLiteral("name"), row);
     name->setStyleSheet(QStringLiteral("font-weight:600;"));
-    auto* detail =
-        label(QStringLiteral("%1 sipariş • Kâr: %2").arg(c.orderCount).arg(report_text::money(c.profit)),
-              QStringLiteral("detail"), row);
+    auto* detail = label({}, QStringLiteral("detail"), row);
     detail->setProperty("role", QStringLiteral("subtitle"));
     names->addWidget(name);
     names->addWidget(detail);
     line->addLayout(names, 1);
     auto* amounts = new QVBoxLayout();
     amounts->setSpacing(2);
-    auto* revenue = label(report_text::money(c.revenue), QStringLiteral("revenue"), row);
+    auto* revenue = label({}, QStringLiteral("revenue"), row);
     revenue->setAlignment(Qt::AlignRight);
     revenue->setStyleSheet(QStringLiteral("font-weight:700;"));
-    auto* receivable = label(QStringLiteral("Alacak: %1").arg(report_text::money(c.receivable)),
-                             QStringLiteral("receivable"), row);
+    auto* receivable = label({}, QStringLiteral("receivable"), row);
     receivable->setAlignment(Qt::AlignRight);
     receivable->setStyleSheet(QStringLiteral("color:#2563EB;"));
-    receivable->setVisible(c.receivable > 0);
     amounts->addWidget(revenue);
     amounts->addWidget(receivable);
     line->addLayout(amounts);
-    QStringList spoken{QString::number(i + 1), c.customerName, detail->text(), revenue->text()};
-    if (c.receivable > 0) spoken << receivable->text();
-    row->setAccessibleName(spoken.join(QStringLiteral(", ")));
     rows_->addWidget(row);
+  }
+  setCustomers({});
+}
+
+void TopCustomersList::setCustomers(const std::vector<CustomerFinancialSummary>& customers) {
+  empty_->setVisible(customers.empty());
+  for (int i = 0; i < kShown; ++i) {
+    QWidget* row = rows_->itemAt(i)->widget();
+    if (static_cast<size_t>(i) >= customers.size()) {
+      row->hide();
+      continue;
+    }
+    const CustomerFinancialSummary& c = customers[static_cast<size_t>(i)];
+    const QString detail =
+        QStringLiteral("%1 sipariş • Kâr: %2").arg(c.orderCount).arg(report_text::money(c.profit));
+    const QString revenue = report_text::money(c.revenue);
+    const QString receivable = QStringLiteral("Alacak: %1").arg(report_text::money(c.receivable));
+    row->findChild<QLabel*>(QStringLiteral("name"))->setText(c.customerName);
+    row->findChild<QLabel*>(QStringLiteral("detail"))->setText(detail);
+    row->findChild<QLabel*>(QStringLiteral("revenue"))->setText(revenue);
+    auto* owed = row->findChild<QLabel*>(QStringLiteral("receivable"));
+    owed->setText(receivable);
+    owed->setVisible(c.receivable > 0);
+    QStringList spoken{QString::number(i + 1), c.customerName, detail, revenue};
+    if (c.receivable > 0) spoken << receivable;
+    row->setAccessibleName(spoken.join(QStringLiteral(", ")));
+    row->show();
   }
 }
 
@@ -128,6 +134,25 @@ QString TopCustomersList::emptyText() const {
 ConsumptionList::ConsumptionList(QWidget* parent) : QWidget(parent) {
   rows_ =
       makeColumn(this, empty_, QStringLiteral("Bu dönemde stok hareketlerinde harcanan filament kaydı yok."));
+  for (int i = 0; i < kShown; ++i) {
+    auto* row = new QWidget(this);
+    row->setProperty(kRowRole, true);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* names = new QVBoxLayout();
+    names->setSpacing(2);
+    auto* spool = label({}, QStringLiteral("spool"), row);
+    spool->setStyleSheet(QStringLiteral("font-weight:600;"));
+    auto* material = label({}, QStringLiteral("material"), row);
+    material->setProperty("role", QStringLiteral("subtitle"));
+    names->addWidget(spool);
+    names->addWidget(material);
+    line->addLayout(names, 1);
+    auto* grams = label({}, QStringLiteral("grams"), row);
+    grams->setStyleSheet(QStringLiteral("font-weight:700;"));
+    line->addWidget(grams, 0, Qt::AlignVCenter);
+    rows_->addWidget(row);
+  }
   setConsumption({});
 }
 
@@ -136,30 +161,20 @@ QString ConsumptionList::gramsText(double grams) {
 }
 
 void ConsumptionList::setConsumption(const std::vector<MaterialConsumptionSummary>& consumption) {
-  clearRows(rows_);
   empty_->setVisible(consumption.empty());
-  const size_t shown = std::min<size_t>(consumption.size(), kShown);
-  for (size_t i = 0; i < shown; ++i) {
-    const MaterialConsumptionSummary& c = consumption[i];
-    auto* row = new QWidget(this);
-    row->setProperty(kRowRole, true);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* names = new QVBoxLayout();
-    names->setSpacing(2);
-    auto* spool = label(c.spoolName, QStringLiteral("spool"), row);
-    spool->setStyleSheet(QStringLiteral("font-weight:600;"));
-    auto* material = label(c.materialName, QStringLiteral("material"), row);
-    material->setProperty("role", QStringLiteral("subtitle"));
-    names->addWidget(spool);
-    names->addWidget(material);
-    line->addLayout(names, 1);
-    auto* grams = label(gramsText(c.grams), QStringLiteral("grams"), row);
-    grams->setStyleSheet(QStringLiteral("font-weight:700;"));
-    line->addWidget(grams, 0, Qt::AlignVCenter);
+  for (int i = 0; i < kShown; ++i) {
+    QWidget* row = rows_->itemAt(i)->widget();
+    if (static_cast<size_t>(i) >= consumption.size()) {
+      row->hide();
+      continue;
+    }
+    const MaterialConsumptionSummary& c = consumption[static_cast<size_t>(i)];
+    row->findChild<QLabel*>(QStringLiteral("spool"))->setText(c.spoolName);
+    row->findChild<QLabel*>(QStringLiteral("material"))->setText(c.materialName);
+    row->findChild<QLabel*>(QStringLiteral("grams"))->setText(gramsText(c.grams));
     row->setAccessibleName(
-        QStringList{c.spoolName, c.materialName, grams->text()}.join(QStringLiteral(", ")));
-    rows_->addWidget(row);
+        QStringList{c.spoolName, c.materialName, gramsText(c.grams)}.join(QStringLiteral(", ")));
+    row->show();
   }
 }
 

@@ -30,7 +30,7 @@ ReportsController::ReportsController(SqliteDatabase& database, const Clock& cloc
 
 ReportsController::~ReportsController() {
   // The worker reads through objects that hold the clock; it must be done before the clock goes.
-  watcher_->waitForFinished();
+  if (running_) watcher_->waitForFinished();
 }
 
 void ReportsController::selectPeriod(ReportPeriod period) {
@@ -100,7 +100,7 @@ void ReportsController::onComputed() {
     QMetaObject::invokeMethod(this, &ReportsController::start, Qt::QueuedConnection);
     return;
   }
-  finish(watcher_->result());
+  finish(watcher_->future().takeResult());
 }
 
 ReportsController::Outcome ReportsController::compute(const QString& path, const Clock& clock,
@@ -125,10 +125,10 @@ ReportsController::Outcome ReportsController::computeHere(const OrderReportServi
   }
 }
 
-void ReportsController::finish(const Outcome& outcome) {
+void ReportsController::finish(Outcome outcome) {
   loading_ = false;
   if (outcome.report) {
-    report_ = outcome.report;
+    report_ = std::move(outcome.report);
     error_.clear();
   } else {
     qCWarning(lcReports) << "Report failed:" << outcome.error;

@@ -79,7 +79,7 @@ class ReportsController : public QObject {
   Outcome computeHere(const OrderReportService::Options& options);
   void start();
   void onComputed();
-  void finish(const Outcome& outcome);
+  void finish(Outcome outcome);
   ExportOutcome writeCsv(const QString& prefix, const QString& text, const QString& savedMessage) const;
 
   SqliteDatabase& database_;

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -161,6 +162,7 @@ ReportsTab::CardView ReportsTab::makeCard() {
   row->setSpacing(12);
   auto* accent = new QWidget();
   accent->setFixedWidth(4);
+  accent->setAutoFillBackground(true);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(4);
   auto* title = mutedLabel({});
@@ -323,7 +325,9 @@ void ReportsTab::showReport(const OrderReportData& report) {
     const CardView& view = cards_[i];
     view.title->setText(texts[i].title);
     view.value->setText(texts[i].value);
-    view.value->setStyleSheet(QStringLiteral("color:%1;").arg(texts[i].accent.name()));
+    QPalette valuePalette = view.value->palette();
+    valuePalette.setColor(QPalette::WindowText, texts[i].accent);
+    view.value->setPalette(valuePalette);
     view.detail->setText(texts[i].detail);
     view.accent->setStyleSheet(
         QStringLiteral("background:%1;border-radius:2px;").arg(texts[i].accent.name()));
