@@ -325,9 +325,13 @@ void ReportsTab::showReport(const OrderReportData& report) {
     const CardView& view = cards_[i];
     view.title->setText(texts[i].title);
     view.value->setText(texts[i].value);
-    QPalette valuePalette = view.value->palette();
-    valuePalette.setColor(QPalette::WindowText, texts[i].accent);
-    view.value->setPalette(valuePalette);
+    // The program's style sheet colours labels, so the accent goes in one too, applied only when it
+    // changes (applying style sheets is the costly part of showing a report).
+    const QString accent = texts[i].accent.name();
+    if (view.value->property("accent").toString() != accent) {
+      view.value->setProperty("accent", accent);
+      view.value->setStyleSheet(QStringLiteral("color:%1;").arg(accent));
+    }
     view.detail->setText(texts[i].detail);
     view.accent->setStyleSheet(
         QStringLiteral("background:%1;border-radius:2px;").arg(texts[i].accent.name()));
