@@ -52,6 +52,7 @@ void BM_ReportsTabThisYearLongestStall(benchmark::State& state) {
 
   double longestMs = 0;
   double shownMs = 0;
+  double yearOrders = 0;
   bool thisYear = false;
   for (auto _ : state) {
     // Alternate, so that every press changes what is shown.
@@ -78,11 +79,12 @@ void BM_ReportsTabThisYearLongestStall(benchmark::State& state) {
     if (thisYear) {
       longestMs = std::max(longestMs, longest);
       shownMs = std::max(shownMs, static_cast<double>(end) / 1e6);
+      yearOrders = static_cast<double>(tab.controller().report()->periodOrders.size());
     }
   }
   state.counters["this_year_longest_ui_block_ms"] = longestMs;
   state.counters["this_year_until_shown_ms"] = shownMs;
-  state.counters["period_orders"] = static_cast<double>(tab.controller().report()->periodOrders.size());
+  state.counters["this_year_orders"] = yearOrders;
 }
 BENCHMARK(BM_ReportsTabThisYearLongestStall)->Unit(benchmark::kMillisecond)->Iterations(10);
 
