@@ -4,7 +4,9 @@
 #include "ui/theme/app_theme.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPen>
 #include <QStringList>
 #include <QToolTip>
 
@@ -23,6 +25,7 @@ constexpr int kBarGap = 4;
 
 TrendChart::TrendChart(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
+  setFocusPolicy(Qt::TabFocus);
   setAccessibleName(QStringLiteral("Aylık Ciro ve Net Kâr Trendi"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setMinimumHeight(sizeHint().height());
@@ -37,6 +40,7 @@ void TrendChart::setTrends(const std::vector<MonthlyFinancialTrend>& trends) {
   max_ = 0.0;
   for (const MonthlyFinancialTrend& t : trends) max_ = std::max({max_, t.revenue, t.profit});
   bars_.clear();
+  focusedBar_ = -1;
   QStringList spoken;
   for (const MonthlyFinancialTrend& t : trends) {
     const QString month = t.label.section(QLatin1Char(' '), 0, 0);
@@ -102,6 +106,40 @@ bool TrendChart::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+void TrendChart::keyPressEvent(QKeyEvent* event) {
+  const int count = static_cast<int>(bars_.size());
+  int next = focusedBar_;
+  switch (event->key()) {
+    case Qt::Key_Right:
+      next = std::min(count - 1, focusedBar_ + 1);
+      break;
+    case Qt::Key_Left:
+      next = focusedBar_ < 0 ? count - 1 : std::max(0, focusedBar_ - 1);
+      break;
+    case Qt::Key_Home:
+      next = 0;
+      break;
+    case Qt::Key_End:
+      next = count - 1;
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  if (!hasData() || next < 0) return;
+  focusedBar_ = next;
+  const QRect bar = barRect(focusedBar_);
+  QToolTip::showText(mapToGlobal(bar.topRight()), bars_[static_cast<size_t>(focusedBar_)].toolTip, this);
+  update();
+}
+
+void TrendChart::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  focusedBar_ = -1;
+  QToolTip::hideText();
+  update();
+}
+
 void TrendChart::paintEvent(QPaintEvent*) {
   if (!hasData()) return;
   QPainter painter(this);
@@ -130,6 +168,12 @@ void TrendChart::paintEvent(QPaintEvent*) {
   for (int i = 0; i < static_cast<int>(bars_.size()); ++i) {
     painter.setBrush(bars_[static_cast<size_t>(i)].color);
     painter.drawRoundedRect(QRectF(barRect(i)), 3, 3);
+  }
+  if (focusedBar_ >= 0) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(AppTheme::text(), 1.5));
+    painter.drawRoundedRect(QRectF(barRect(focusedBar_)).adjusted(-2, -2, 2, 2), 4, 4);
+    painter.setPen(Qt::NoPen);
   }
   painter.setPen(AppTheme::textMuted());
   for (int group = 0; group * 2 < static_cast<int>(bars_.size()); ++group) {

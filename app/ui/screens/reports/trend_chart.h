@@ -45,12 +45,17 @@ class TrendChart : public QWidget {
   static QColor revenueColor() { return QColor(0x0F, 0x76, 0x6E); }
   static QColor profitColor() { return QColor(0x15, 0x80, 0x3D); }
 
+  // The bar chosen with the arrow keys (its figures show as with hovering), or -1.
+  int focusedBar() const { return focusedBar_; }
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   int baseline() const;
@@ -58,6 +63,7 @@ class TrendChart : public QWidget {
 
   std::vector<Bar> bars_;
   double max_ = 0.0;
+  int focusedBar_ = -1;
 };
 
 }  // namespace plivan

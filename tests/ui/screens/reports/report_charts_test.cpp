@@ -74,6 +74,27 @@ TEST(TrendChartTest, HoverTellsTheBarsFigures) {
       chart.accessibleDescription().contains(QStringLiteral("Mar 2025: Ciro 1000,00 TL, Net Kâr -50,00 TL")));
 }
 
+// Keyboard users step through the bars with the arrow keys and read what hovering shows.
+TEST(TrendChartTest, ArrowKeysStepThroughTheBars) {
+  TrendChart chart;
+  chart.resize(600, chart.sizeHint().height());
+  chart.setTrends(sixMonths(1000, -50));
+  chart.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+  chart.setFocus();
+  const struct {
+    Qt::Key key;
+    int bar;
+  } steps[] = {{Qt::Key_Left, 11}, {Qt::Key_Left, 10}, {Qt::Key_Right, 11}, {Qt::Key_Right, 11},
+               {Qt::Key_Home, 0},  {Qt::Key_Left, 0},  {Qt::Key_End, 11}};
+  for (const auto& step : steps) {
+    QTest::keyClick(&chart, step.key);
+    EXPECT_EQ(chart.focusedBar(), step.bar);
+  }
+  QTest::keyClick(&chart, Qt::Key_Left);
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Mar 2025\nCiro: 1000,00 TL\nSipariş: 4"));
+}
+
 // Without delivered revenue or profit the chart has nothing to draw.
 TEST(TrendChartTest, NothingToDrawWithoutPositiveFigures) {
   TrendChart chart;
