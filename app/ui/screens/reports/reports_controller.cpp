@@ -144,7 +144,8 @@ QString ReportsController::exportFolder() const {
 }
 
 ReportsController::ExportOutcome ReportsController::exportOrdersCsv() const {
-  if (!report_ || report_->periodOrders.empty()) {
+  // While another period loads, the report at hand is not the one the filters name.
+  if (loading_ || !report_ || report_->periodOrders.empty()) {
     return {.message = QStringLiteral("Dışa aktarılacak sipariş bulunamadı.")};
   }
   return writeCsv(QStringLiteral("Plivan_Siparisler_"),
@@ -153,7 +154,7 @@ ReportsController::ExportOutcome ReportsController::exportOrdersCsv() const {
 }
 
 ReportsController::ExportOutcome ReportsController::exportCustomersCsv() const {
-  if (!report_ || report_->topCustomers.empty()) {
+  if (loading_ || !report_ || report_->topCustomers.empty()) {
     return {.message = QStringLiteral("Dışa aktarılacak müşteri verisi bulunamadı.")};
   }
   return writeCsv(QStringLiteral("Plivan_Musteri_Ozeti_"),
