@@ -1,38 +1,13 @@
 #include "ui/screens/history/history_job_model.h"
 
 #include "data/database/sqlite_database.h"
+#include "data/repositories/print_job_summary_query.h"
 #include "ui/screens/history/history_texts.h"
 #include "ui/ui_logging.h"
 
 #include <exception>
 
 namespace plivan {
-
-namespace {
-
-// The card columns in the order the statement lists them; the index on created_at serves the order.
-const QString kPageQuery = QStringLiteral(
-    "SELECT id, job_name, customer_name, printer_name, source_file_name, created_at, print_time_hours, "
-    "total_filament_grams, selling_price_gross, net_profit, profit_margin_percent FROM print_jobs "
-    "ORDER BY created_at DESC LIMIT ? OFFSET ?");
-
-HistoryJobSummary summaryFrom(const Row& row) {
-  HistoryJobSummary job;
-  job.id = row.value(0).toText();
-  job.jobName = row.value(1).toText();
-  job.customerName = row.value(2).toText();
-  job.printerName = row.value(3).toText();
-  job.sourceFileName = row.value(4).toText();
-  job.createdAt = LocalDateTime::tryParse(row.value(5).toText()).value_or(LocalDateTime());
-  job.printTimeHours = row.value(6).toDouble();
-  job.totalFilamentGrams = row.value(7).toDouble();
-  job.sellingPriceGross = row.value(8).toDouble();
-  job.netProfit = row.value(9).toDouble();
-  job.profitMarginPercent = row.value(10).toDouble();
-  return job;
-}
-
-}  // namespace
 
 HistoryJobModel::HistoryJobModel(SqliteDatabase& database, QObject* parent)
     : QAbstractListModel(parent), database_(database) {}
@@ -42,8 +17,7 @@ void HistoryJobModel::reload() {
   pages_.clear();
   count_ = 0;
   try {
-    const auto rows = database_.rawQuery(QStringLiteral("SELECT COUNT(*) FROM print_jobs"));
-    count_ = rows.empty() ? 0 : static_cast<int>(rows.front().value(0).toInt());
+    count_ = static_cast<int>(PrintJobSummaryQuery(database_).count());
   } catch (...) {
     endResetModel();
     throw;
@@ -79,8 +53,9 @@ const HistoryJobModel::Page* HistoryJobModel::page(int number) const {
   loaded.rows.reserve(kPageSize);
   ++pageReads_;
   try {
-    database_.rawQueryEach(kPageQuery, {kPageSize, number * kPageSize},
-                           [&loaded](const Row& row) { loaded.rows.push_back(summaryFrom(row)); });
+    for (PrintJobSummary& job : PrintJobSummaryQuery(database_).page(kPageSize, number * kPageSize)) {
+      loaded.rows.push_back(HistoryJobSummary{std::move(job)});
+    }
   } catch (const std::exception& error) {
     // A paint cannot show an error; the next reload reports it.
     qCWarning(plivanUi) << "history page read failed:" << error.what();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/print_job_summary.h"
+
 #include "base/time/local_date_time.h"
 
 #include <QAbstractListModel>
@@ -14,19 +16,8 @@ namespace plivan {
 class SqliteDatabase;
 
 // What a history card shows of one job: the list columns only, never the two snapshot texts.
-struct HistoryJobSummary {
-  QString id;
-  QString jobName;
-  QString customerName;
-  QString printerName;
-  QString sourceFileName;
-  LocalDateTime createdAt;
-  double printTimeHours = 0.0;
-  double totalFilamentGrams = 0.0;
-  double sellingPriceGross = 0.0;
-  double netProfit = 0.0;
-  double profitMarginPercent = 0.0;
-};
+// A saved job as its card shows it.
+struct HistoryJobSummary : PrintJobSummary {};
 
 // The saved jobs, newest first, read one window of rows at a time: the model knows only the row
 // count and keeps a few recently shown pages, so a file of 100 000 jobs costs what the visible

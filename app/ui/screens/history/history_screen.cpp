@@ -1,5 +1,7 @@
 #include "ui/screens/history/history_screen.h"
 
+#include "data/repositories/print_job_summary_query.h"
+
 #include "base/time/clock.h"
 #include "core/order/csv_export_service.h"
 #include "core/stock/stock_service.h"
@@ -276,8 +278,7 @@ void HistoryScreen::refreshAfterChange() {
   // A job deleted here already left the list; the same count then needs no reset, which keeps
   // the scroll position.
   try {
-    const auto rows = database_.rawQuery(QStringLiteral("SELECT COUNT(*) FROM print_jobs"));
-    const long long count = rows.empty() ? 0 : rows.front().value(0).toInt();
+    const long long count = PrintJobSummaryQuery(database_).count();
     if (state_ == State::list && count == model_->rowCount()) {
       model_->forgetPages();
       return;

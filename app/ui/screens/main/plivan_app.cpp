@@ -11,6 +11,7 @@
 #include "ui/screens/orders/orders_screen.h"
 #include "ui/screens/profiles/profiles_controller.h"
 #include "ui/screens/profiles/profiles_screen.h"
+#include "ui/screens/reports/reports_tab.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/spools/spool_tab.h"
 #include "ui/screens/sync/sync_card.h"
@@ -98,8 +99,7 @@ void PlivanApp::placeScreens() {
     return new HistoryScreen(services_.database.database(), services_.clock, services_.syncNotifier,
                              std::move(options));
   });
-  // The plain widget stands in for the reports tab until the integrator puts ReportsTab there.
-  layout_->setScreenFactory(3, [this] { return new OrdersScreen(services_, new QWidget); });
+  layout_->setScreenFactory(3, [this] { return new OrdersScreen(services_, new ReportsTab(services_)); });
   layout_->setUpdateBanner(new UpdateBannerHost(services_.updates, services_.updateManager));
   auto* slicerBanner = new SlicerWatchBanner(services_.slicerWatcher, services_.sharedFiles);
   connect(slicerBanner, &SlicerWatchBanner::calculatorRequested, layout_,

@@ -16,6 +16,7 @@
 #include "core/update/update_info.h"
 #include "data/database/app_database.h"
 #include "data/database/database_seeder.h"
+#include "data/repositories/hardware_preset_repository.h"
 #include "data/repositories/material_repository.h"
 #include "data/repositories/print_job_repository.h"
 #include "data/repositories/stock_movement_repository.h"
@@ -45,6 +46,8 @@
 #include "ui/screens/profiles/material_dialog.h"
 #include "ui/screens/profiles/profiles_controller.h"
 #include "ui/screens/profiles/profiles_screen.h"
+#include "ui/screens/reports/report_sample.h"
+#include "ui/screens/reports/reports_tab.h"
 #include "ui/screens/settings/backup_export_dialog.h"
 #include "ui/screens/settings/backup_restore_dialog.h"
 #include "ui/screens/settings/settings_screen.h"
@@ -186,6 +189,7 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
   spoolScreens();
   historyScreens(window);
   ordersScreens();
+  reportsScreens();
   removeTreeWithoutFollowingLinks(samples);
   return written_;
 }
@@ -358,7 +362,8 @@ void ScreenshotTour::profileScreens(PlivanApp& window) {
 
   // The empty state: the hardware table emptied for the picture and seeded again.
   SqliteDatabase& database = services_.database.database();
-  database.execute(QStringLiteral("DELETE FROM hardware_presets"));
+  HardwarePresetRepository presets(database, services_.clock);
+  for (const HardwarePresetEntity& preset : presets.getAll()) presets.remove(preset.id);
   profiles->reload();
   profiles->setCurrentTab(ProfilesScreen::hardwareTab);
   save(window, QStringLiteral("profiller-ek-donanim-bos-1280x720.png"));
@@ -867,6 +872,25 @@ void ScreenshotTour::ordersScreens() {
   CustomerFormDialog customerForm(ayse);
   customerForm.show();
   save(customerForm, QStringLiteral("musteri-formu.png"));
+}
+
+// The reports tab on its own, over sample databases of this run (never the user's file): with a
+// workshop's month and empty.
+void ScreenshotTour::reportsScreens() {
+  for (const bool filled : {true, false}) {
+    const QString name = filled ? QStringLiteral("raporlar") : QStringLiteral("raporlar-bos");
+    const auto database = AppDatabase::openAt(samplePath(name + QStringLiteral(".db")), services_.clock);
+    if (filled) writeReportSample(*database, services_.clock);
+    ReportsTab tab(*database, services_.clock, services_.syncNotifier);
+    for (const PictureSize size : kSizes) {
+      tab.resize(size.width, size.height);
+      tab.show();
+      if (!waitFor([&] { return !tab.controller().isLoading(); }, 10000)) {
+        throw StateError(QStringLiteral("Rapor hazırlanamadı."));
+      }
+      save(tab, QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width).arg(size.height));
+    }
+  }
 }
 
 void ScreenshotTour::save(QWidget& widget, const QString& name) {

@@ -47,6 +47,7 @@ class ScreenshotTour {
   void spoolScreens();
   void historyScreens(PlivanApp& window);
   void ordersScreens();
+  void reportsScreens();
   void save(QWidget& widget, const QString& name);
   void saveImage(const QImage& image, const QString& name);
   QString samplePath(const QString& name) const;
