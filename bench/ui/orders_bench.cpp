@@ -1,6 +1,7 @@
 // The orders destination over a large workshop (the data set of the order services' benchmark:
 // 2 000 customers, 50 000 orders, 120 000 items): first paint of each tab, a keystroke in the
 // search box, the reload once typing pauses, a scroll step, and opening an order of 200 items.
+#include "../order/large_workshop.h"
 #include "base/time/system_clock.h"
 #include "core/order/order_service.h"
 #include "core/sync/sync_update_notifier.h"
@@ -35,10 +36,6 @@ namespace {
 
 const SystemClock systemClock;
 
-constexpr int kCustomers = 2000;
-constexpr int kOrders = 50000;
-constexpr int kItems = 120000;
-
 QApplication& application() {
   static int argc = 1;
   static char name[] = "bench_orders";
@@ -53,24 +50,13 @@ QApplication& application() {
   return *app;
 }
 
-QString stamp(const QDate& day, int salt) {
-  return LocalDateTime(day.year(), day.month(), day.day(), salt % 24, salt % 60, (salt / 7) % 60,
-                       static_cast<int>((salt * 7919LL) % 1000000))
-      .toString();
-}
-
-// The rows of bench/order's workshop (orders, customers, items), written the same way, plus one
-// order of 200 items.
+// The services' large workshop (bench/order/large_workshop.h) plus one order of 200 items.
 class Workshop {
  public:
   Workshop() {
-    db_ = AppDatabase::openAt(dir_.filePath(QStringLiteral("atolye.db")), systemClock);
-    SqliteTransaction transaction(*db_);
-    fill();
-    transaction.commit();
-    OrderService orders(*db_, systemClock);
+    OrderService orders(db(), systemClock);
     bigOrderId_ = orders.createOrder(std::nullopt, {}, QStringLiteral("Büyük sipariş")).order.id;
-    SqliteTransaction items(*db_);
+    SqliteTransaction items(db());
     for (int i = 0; i < 200; ++i) {
       orders.addOrderItem(
           QStringLiteral("Kalem %1").arg(i), bigOrderId_, 1 + i % 4, 3.5, 9.25,
@@ -78,59 +64,11 @@ class Workshop {
     }
     items.commit();
   }
-  SqliteDatabase& db() { return *db_; }
+  SqliteDatabase& db() { return workshop_.db(); }
   const QString& bigOrderId() const { return bigOrderId_; }
 
  private:
-  void fill() {
-    const QDate today = systemClock.today();
-    const QStringList statuses{QStringLiteral("quote"),         QStringLiteral("confirmed"),
-                               QStringLiteral("in_production"), QStringLiteral("delivered"),
-                               QStringLiteral("delivered"),     QStringLiteral("delivered"),
-                               QStringLiteral("cancelled")};
-    auto customer = db_->prepare(QStringLiteral(
-        "INSERT INTO customers (id, name, phone, email, status, created_at, updated_at, guncelleme_zamani, "
-        "silindi, cihaz_id) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 0, '')"));
-    for (int i = 0; i < kCustomers; ++i) {
-      const QString when = stamp(today.addDays(-(i % 1000)), i);
-      customer.reset();
-      customer.bindAll({QStringLiteral("cust_%1").arg(i), QStringLiteral("Müşteri %1").arg(i),
-                        QStringLiteral("0532 %1").arg(i), QStringLiteral("m%1@ornek.com").arg(i),
-                        i % 10 == 0 ? QStringLiteral("archived") : QStringLiteral("active"), when, when});
-      customer.step();
-    }
-    auto order = db_->prepare(QStringLiteral(
-        "INSERT INTO orders (id, order_number, customer_id, customer_name, title, status, payment_status, "
-        "total_price, total_cost, paid_amount, order_date, is_archived, created_at, updated_at, "
-        "guncelleme_zamani, silindi, cihaz_id) VALUES (?, ?, ?, ?, ?, ?, 'unpaid', ?, ?, ?, ?, ?, ?, ?, 1, "
-        "0, '')"));
-    for (int i = 0; i < kOrders; ++i) {
-      const QDate day = today.addDays(-(i * 7 % 1095));
-      const bool anonymous = i % 9 == 0;
-      const double total = 50 + (i * 37 % 5000) / 4.0;
-      order.reset();
-      order.bindAll({QStringLiteral("ord_%1").arg(i), QStringLiteral("SIP-%1-%2").arg(i).arg(i % 97),
-                     anonymous ? Value() : Value(QStringLiteral("cust_%1").arg(i % kCustomers)),
-                     anonymous ? Value() : Value(QStringLiteral("Müşteri %1").arg(i % kCustomers)),
-                     QStringLiteral("Sipariş %1").arg(i), statuses[i % statuses.size()], total, total * 0.55,
-                     (i % 3) * total / 2, stamp(day, i), i % 20 == 0 ? 1 : 0, stamp(day, i + 1),
-                     stamp(day, i + 1)});
-      order.step();
-    }
-    auto item = db_->prepare(QStringLiteral(
-        "INSERT INTO order_items (id, order_id, description, quantity, unit_price, total_price, unit_cost, "
-        "total_cost, created_at, updated_at, guncelleme_zamani, silindi, cihaz_id) "
-        "VALUES (?, ?, 'Kalem', 2, 10, 20, 5, 10, ?, ?, 1, 0, '')"));
-    for (int i = 0; i < kItems; ++i) {
-      const QString when = stamp(today.addDays(-(i % 1095)), i);
-      item.reset();
-      item.bindAll({QStringLiteral("item_%1").arg(i), QStringLiteral("ord_%1").arg(i % kOrders), when, when});
-      item.step();
-    }
-  }
-
-  QTemporaryDir dir_;
-  std::unique_ptr<SqliteDatabase> db_;
+  LargeWorkshop workshop_{systemClock};
   QString bigOrderId_;
 };
 
