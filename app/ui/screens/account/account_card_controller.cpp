@@ -15,6 +15,23 @@ namespace plivan {
 
 namespace {
 
+// Waits for one account call and hands back its failure instead of throwing, so the step can first
+// check that the card still exists before it touches its state. The call's value is not needed.
+// (A task cannot carry an exception_ptr as its value, hence the struct.)
+struct CallOutcome {
+  std::exception_ptr failure;
+};
+
+template <typename Value>
+QCoro::Task<CallOutcome> failureOf(QCoro::Task<Value> call) {
+  try {
+    co_await std::move(call);
+  } catch (...) {
+    co_return CallOutcome{std::current_exception()};
+  }
+  co_return CallOutcome{};
+}
+
 const QString kInvalidEmail = QStringLiteral("Lütfen geçerli bir e-posta adresi giriniz.");
 const QString kPasswordsDiffer = QStringLiteral("Şifreler birbiriyle uyuşmuyor.");
 const QString kCodeRequired = QStringLiteral("Lütfen 6 haneli doğrulama kodunu giriniz.");
@@ -252,12 +269,7 @@ QCoro::Task<void> AccountCardController::submitLogin() {
     co_return;
   }
   begin(QStringLiteral("Giriş yapılıyor ve kasa anahtarı çözülüyor..."));
-  std::exception_ptr failure;
-  try {
-    co_await manager_.login(email, password);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = (co_await failureOf(manager_.login(email, password))).failure;
   if (!self) co_return;
   if (failure) {
     fail(failureText(failure));
@@ -316,12 +328,7 @@ QCoro::Task<void> AccountCardController::submitRegistration() {
     co_return;
   }
   begin(QStringLiteral("Kasa anahtarları hazırlanıyor ve hesap oluşturuluyor..."));
-  std::exception_ptr failure;
-  try {
-    co_await manager_.registerAccount(email, password);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = (co_await failureOf(manager_.registerAccount(email, password))).failure;
   if (!self) co_return;
   if (failure) {
     fail(failureText(failure));
@@ -346,12 +353,7 @@ QCoro::Task<void> AccountCardController::submitEmailCode() {
     co_return;
   }
   begin(kCodeChecking);
-  std::exception_ptr failure;
-  try {
-    co_await manager_.epostaDogrula(code);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = (co_await failureOf(manager_.epostaDogrula(code))).failure;
   if (!self) co_return;
   if (failure) {
     fail(failureText(failure));
@@ -368,12 +370,7 @@ QCoro::Task<void> AccountCardController::resendEmailCode() {
   if (!canResend()) co_return;
   const QPointer<AccountCardController> self(this);
   begin(QStringLiteral("Yeni kod talep ediliyor..."));
-  std::exception_ptr failure;
-  try {
-    co_await manager_.epostaDogrulamaIste();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = (co_await failureOf(manager_.epostaDogrulamaIste())).failure;
   if (!self) co_return;
   if (failure) {
     fail(failureText(failure));
@@ -387,12 +384,7 @@ QCoro::Task<void> AccountCardController::startEmailVerification() {
   if (busy_) co_return;
   const QPointer<AccountCardController> self(this);
   begin(QStringLiteral("Doğrulama kodu gönderiliyor..."));
-  std::exception_ptr failure;
-  try {
-    co_await manager_.epostaDogrulamaIste();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = (co_await failureOf(manager_.epostaDogrulamaIste())).failure;
   if (!self) co_return;
   if (failure) {
     fail(failureText(failure));
@@ -438,12 +430,8 @@ QCoro::Task<void> AccountCardController::submitResetCode() {
     co_return;
   }
   begin(kCodeChecking);
-  std::exception_ptr failure;
-  try {
-    co_await manager_.kodDogrula(text(AccountInput::email).trimmed(), code);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure =
+      (co_await failureOf(manager_.kodDogrula(text(AccountInput::email).trimmed(), code))).failure;
   if (!self) co_return;
   if (failure) {
     fail(failureText(failure));
@@ -502,12 +490,8 @@ QCoro::Task<void> AccountCardController::completeReset() {
     source = YeniKasaSource{true};
   }
   begin(QStringLiteral("Yeni şifre hazırlanıyor (Argon2id) ve veriler güncelleniyor..."));
-  std::exception_ptr failure;
-  try {
-    co_await manager_.sifreSifirlamaTamamla(std::move(source), password);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure =
+      (co_await failureOf(manager_.sifreSifirlamaTamamla(std::move(source), password))).failure;
   if (!self) co_return;
   if (failure) {
     fail(failureText(failure));
@@ -524,12 +508,7 @@ QCoro::Task<void> AccountCardController::enableEscrow() {
   if (busy_) co_return;
   const QPointer<AccountCardController> self(this);
   begin(QStringLiteral("Kurtarma kopyası sunucuya yükleniyor..."));
-  std::exception_ptr failure;
-  try {
-    co_await manager_.anahtarEmanetiYukle();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = (co_await failureOf(manager_.anahtarEmanetiYukle())).failure;
   if (!self) co_return;
   if (failure) {
     fail(failureText(failure));
@@ -542,12 +521,7 @@ QCoro::Task<void> AccountCardController::deleteEscrow() {
   if (busy_) co_return;
   const QPointer<AccountCardController> self(this);
   begin(QStringLiteral("Kurtarma kopyası sunucudan siliniyor..."));
-  std::exception_ptr failure;
-  try {
-    co_await manager_.anahtarEmanetiSil();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = (co_await failureOf(manager_.anahtarEmanetiSil())).failure;
   if (!self) co_return;
   if (failure) {
     fail(failureText(failure));
@@ -615,12 +589,7 @@ QCoro::Task<void> AccountCardController::logout() {
   if (busy_) co_return;
   const QPointer<AccountCardController> self(this);
   begin(QStringLiteral("Çıkış yapılıyor..."));
-  std::exception_ptr failure;
-  try {
-    co_await manager_.logout();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = (co_await failureOf(manager_.logout())).failure;
   if (!self) co_return;
   if (failure) {
     fail(failureText(failure));
@@ -641,12 +610,8 @@ QCoro::Task<std::optional<QString>> AccountCardController::changePassword(QStrin
   }
   if (newPassword != repeat) co_return QStringLiteral("Yeni şifreler uyuşmuyor.");
   const QPointer<AccountCardController> self(this);
-  std::exception_ptr failure;
-  try {
-    co_await manager_.changePassword(newPassword, current);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure =
+      (co_await failureOf(manager_.changePassword(newPassword, current))).failure;
   if (failure) co_return failureText(failure);
   if (self) emit notice(QStringLiteral("Şifreniz başarıyla değiştirildi."));
   co_return std::nullopt;
@@ -655,12 +620,7 @@ QCoro::Task<std::optional<QString>> AccountCardController::changePassword(QStrin
 QCoro::Task<std::optional<QString>> AccountCardController::deleteAccount(QString password) {
   if (password.isEmpty()) co_return QStringLiteral("Lütfen şifrenizi girin.");
   const QPointer<AccountCardController> self(this);
-  std::exception_ptr failure;
-  try {
-    co_await manager_.deleteAccount(password);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = (co_await failureOf(manager_.deleteAccount(password))).failure;
   if (failure) co_return failureText(failure);
   if (self) {
     deviceHasKey_ = false;
