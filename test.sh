@@ -20,6 +20,9 @@ step "formatting"
 step "layers"
 ./tools/check-layers.sh
 
+step "test macros"
+./tools/check-tests.sh
+
 step "Windows host helpers (mingw-w64)"
 ./tools/check-windows-host.sh
 

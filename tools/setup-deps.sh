@@ -12,6 +12,8 @@ packages=(
   # storage, maths, crypto, formats
   libsqlite3-dev sqlite3 libgmp-dev libssl-dev libsodium-dev libargon2-dev
   libzip-dev zlib1g-dev libqrencode-dev nlohmann-json3-dev
+  # plivan-server: HTTP(S) front, PostgreSQL client and server, SMTP mail
+  libcpp-httplib-dev libpqxx-dev postgresql-15 libcurl4-openssl-dev
   # account: argon2 CLI for the Argon2id benchmark, a Secret Service for the key store test
   argon2 dbus-daemon gnome-keyring
   # tests, benchmarks, tools for checking outputs

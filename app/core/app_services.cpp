@@ -12,6 +12,7 @@ AppServices::AppServices(const Clock& programClock, std::unique_ptr<MessageChann
                                     : MessageChannel::unanswered(SharedFileService::kChannelName)),
       printerCatalog(PrinterCatalogService::kShippedCatalog),
       updates(programClock, makeSecureUpdateKeyStore()),
-      slicerWatcher(programClock) {}
+      slicerWatcher(programClock),
+      account(programClock) {}
 
 }  // namespace plivan

@@ -2,6 +2,7 @@
 
 #include "base/program_instance.h"
 #include "base/time/clock.h"
+#include "core/account/account_manager.h"
 #include "core/catalog/printer_catalog_service.h"
 #include "core/file_import/message_channel.h"
 #include "core/file_import/shared_file_service.h"
@@ -35,6 +36,9 @@ struct AppServices {
   UpdateService updates;
   UpdateManager updateManager;
   SlicerWatcherService slicerWatcher;
+  // The device's one account, over the primary service endpoint with the network policy of the
+  // service endpoints; its key store is the program's secure store.
+  AccountManager account;
 
  private:
   ProgramInstance<AppDatabase> databaseInstance_{database};

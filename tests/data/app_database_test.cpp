@@ -240,6 +240,7 @@ TEST_F(AppDatabaseTest, LookupIndexesAreMadeAtOpen) {
   };
   const QStringList all{QStringLiteral("plivan_idx_order_items_order_id"),
                         QStringLiteral("plivan_idx_orders_order_date"),
+                        QStringLiteral("plivan_idx_print_jobs_created_at"),
                         QStringLiteral("plivan_idx_stock_movements_ledger")};
   EXPECT_EQ(indexes(*AppDatabase::openAt(filePath(QStringLiteral("new.db")), clock_)), all);
 
@@ -251,7 +252,7 @@ TEST_F(AppDatabaseTest, LookupIndexesAreMadeAtOpen) {
     db->execute(QStringLiteral("DROP TABLE order_items"));
   }
   auto db = AppDatabase::openAt(filePath(QStringLiteral("damaged.db")), clock_);
-  EXPECT_EQ(indexes(*db), (QStringList{all[1], all[2]}));
+  EXPECT_EQ(indexes(*db), (QStringList{all[1], all[2], all[3]}));
   QString plan;
   for (const Row& row : db->rawQuery(
            QStringLiteral(

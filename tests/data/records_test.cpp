@@ -269,6 +269,30 @@ TEST_F(RecordsTest, SettingsAreRecreatedWhenTheRowIsGone) {
   EXPECT_GE(copy.updatedAt, first.updatedAt);
 }
 
+TEST_F(RecordsTest, SettingsCopyClearsOnlyWhatItIsToldToClear) {
+  AppSettingsEntity full;
+  full.monthlyFixedExpenses = 12500;
+  full.monthlyPrintHours = 320;
+  full.businessName = QStringLiteral("Atölye");
+  full.businessPhone = QStringLiteral("0555");
+  full.businessEmail = QStringLiteral("a@b.com");
+  AppSettingsEntity::Changes keep;
+  const AppSettingsEntity kept = full.copyWith(keep, clock_.now());
+  EXPECT_EQ(kept.monthlyFixedExpenses, full.monthlyFixedExpenses) << "an absent change keeps the value";
+  EXPECT_EQ(kept.businessEmail, full.businessEmail);
+
+  AppSettingsEntity::Changes clear;
+  clear.monthlyPrintHours = 100.0;  // the clear wins over a value given beside it
+  clear.clear.monthlyPrintHours = true;
+  clear.clear.businessPhone = true;
+  const AppSettingsEntity cleared = full.copyWith(clear, clock_.now());
+  EXPECT_FALSE(cleared.monthlyPrintHours.has_value());
+  EXPECT_FALSE(cleared.businessPhone.has_value());
+  EXPECT_EQ(cleared.monthlyFixedExpenses, full.monthlyFixedExpenses);
+  EXPECT_EQ(cleared.businessName, full.businessName);
+  EXPECT_EQ(cleared.businessEmail, full.businessEmail);
+}
+
 TEST_F(RecordsTest, ProfileWritesStampAndClearTombstones) {
   PrinterRepository printers(*db_, clock_);
   PrinterEntity printer;

@@ -45,6 +45,11 @@ TEST(PlivanHostTest, ScreenshotsRunOffscreenAgainstATemporaryDatabase) {
   environment.remove(QStringLiteral("QT_QPA_PLATFORM"));  // the program must choose offscreen itself
   environment.insert(QStringLiteral("DISPLAY"), QString());
   environment.insert(QStringLiteral("PLIVAN_DB_PATH"), userDatabase);
+  // In a sanitizer build the leak checker runs in the program too; fontconfig's own cache is no leak of ours.
+  const QString leakOptions = environment.value(QStringLiteral("LSAN_OPTIONS"));
+  environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                     (leakOptions.isEmpty() ? QString() : leakOptions + QLatin1Char(':')) +
+                         QStringLiteral("suppressions=" PLIVAN_PICTURE_RUN_SUPPRESSIONS));
   program.setProcessEnvironment(environment);
   program.start(QStringLiteral(PLIVAN_HOST_PATH), {QStringLiteral("--screenshots"), pictures.path()});
   ASSERT_TRUE(program.waitForFinished(120000));

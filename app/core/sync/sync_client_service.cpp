@@ -47,14 +47,25 @@ QString normalized(const QString& address) {
   return result;
 }
 
-QString validatedBaseUrl(const QString& address) {
-  if (address.trimmed().isEmpty()) return normalized(QString::fromUtf8(build::kPrimaryEndpoint));
-  const QString url = normalized(address);
-  if (SyncClientService::isAllowedServerUrl(url)) return url;
+[[noreturn]] void refuseAddress(const QString& address) {
   throw ArgumentError(
       QStringLiteral("İzin verilmeyen sunucu adresi: ") + address +
       QStringLiteral(". Yalnızca https://%1 ve https://%2 adresleri kabul edilir.")
           .arg(endpointHost(build::kPrimaryEndpoint), endpointHost(build::kFallbackEndpoint)));
+}
+
+QString validatedBaseUrl(const QString& address) {
+  if (address.trimmed().isEmpty()) return normalized(QString::fromUtf8(build::kPrimaryEndpoint));
+  const QString url = normalized(address);
+  if (SyncClientService::isAllowedServerUrl(url)) return url;
+  refuseAddress(address);
+}
+
+QString baseUrlAllowedBy(const QString& address, const NetworkPolicy& policy) {
+  const QString url =
+      normalized(address.trimmed().isEmpty() ? QString::fromUtf8(build::kPrimaryEndpoint) : address);
+  if (policy.allows(QUrl(url, QUrl::StrictMode))) return url;
+  refuseAddress(address);
 }
 
 // Body text in the charset the content type names; ISO-8859-1 when it names none it knows.
@@ -140,6 +151,16 @@ SyncClientService::SyncClientService(SqliteDatabase& database, const Clock& cloc
       keyStore_(keyStore),
       baseUrl_(validatedBaseUrl(serverAddress)),
       network_(NetworkClient::sharedAccessManager(), NetworkPolicy::serviceEndpoints()) {}
+
+SyncClientService::SyncClientService(SqliteDatabase& database, const Clock& clock, QString deviceId,
+                                     SecureKeyStorage keyStore, const QString& serverAddress,
+                                     NetworkPolicy policy, QNetworkAccessManager* client)
+    : database_(database),
+      clock_(clock),
+      deviceId_(std::move(deviceId)),
+      keyStore_(keyStore),
+      baseUrl_(baseUrlAllowedBy(serverAddress, policy)),
+      network_(client != nullptr ? client : NetworkClient::sharedAccessManager(), std::move(policy)) {}
 
 SyncClientService::SyncClientService(TestingTag, SqliteDatabase& database, const Clock& clock,
                                      QString deviceId, QString baseUrl, QNetworkAccessManager* client)

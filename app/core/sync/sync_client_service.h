@@ -33,6 +33,12 @@ class SyncClientService {
   // (ArgumentError otherwise). `clock` gives each run its time.
   SyncClientService(SqliteDatabase& database, const Clock& clock, QString deviceId,
                     SecureKeyStorage keyStore = {}, const QString& serverAddress = {});
+  // The same with the address checked against `policy` instead of the build's endpoints, and the
+  // requests kept to it. The program passes NetworkPolicy::serviceEndpoints(); tests add their
+  // loopback service. A blank address means the primary service endpoint.
+  SyncClientService(SqliteDatabase& database, const Clock& clock, QString deviceId, SecureKeyStorage keyStore,
+                    const QString& serverAddress, NetworkPolicy policy,
+                    QNetworkAccessManager* client = nullptr);
   // Tests only: any base URL (plain http on loopback) over the given HTTP client; the network
   // client then allows that address alone.
   static SyncClientService forTesting(SqliteDatabase& database, const Clock& clock, QString deviceId,

@@ -38,6 +38,9 @@ std::unique_ptr<SqliteDatabase> AppDatabase::openAt(const QString& path, const C
   // A larger page cache for this connection (not stored in the file): the year's orders and the
   // stock ledger are read and sorted in memory instead of through temporary files.
   database->execute(QStringLiteral("PRAGMA cache_size = -32768"));
+  // Reports read the file through a connection of their own off the UI thread; a write that meets
+  // one of their queries waits for it to end instead of failing with "database is locked".
+  database->rawQuery(QStringLiteral("PRAGMA busy_timeout = 5000"));
   DatabaseMigrations::run(*database, clock);
   qCDebug(lcAppDatabase) << "Database open:" << path;
   return database;

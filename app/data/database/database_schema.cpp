@@ -152,6 +152,9 @@ const QStringList& DatabaseSchema::indexStatements() {
       QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_stock_movements_ledger ON stock_movements "
                      "(spool_id, silindi, created_at, type, grams)"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_orders_order_date ON orders (order_date)"),
+      // The history reads its jobs newest first one window at a time.
+      QStringLiteral(
+          "CREATE INDEX IF NOT EXISTS plivan_idx_print_jobs_created_at ON print_jobs (created_at)"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_order_items_order_id ON order_items (order_id)")};
   return statements;
 }

@@ -76,6 +76,11 @@ AppSettingsEntity AppSettingsEntity::copyWith(const Changes& c, const LocalDateT
   applyChange(e.businessName, c.businessName);
   applyChange(e.businessPhone, c.businessPhone);
   applyChange(e.businessEmail, c.businessEmail);
+  if (c.clear.monthlyFixedExpenses) e.monthlyFixedExpenses.reset();
+  if (c.clear.monthlyPrintHours) e.monthlyPrintHours.reset();
+  if (c.clear.businessName) e.businessName.reset();
+  if (c.clear.businessPhone) e.businessPhone.reset();
+  if (c.clear.businessEmail) e.businessEmail.reset();
   e.updatedAt = now;
   return e;
 }

@@ -55,8 +55,17 @@ struct AppSettingsEntity {
     std::optional<QString> businessName{};
     std::optional<QString> businessPhone{};
     std::optional<QString> businessEmail{};
+    // Optional fields to empty (stored as NULL): an absent change keeps a value, so emptying a
+    // field has to be said. A clear wins over a value given for the same field.
+    struct Clears {
+      bool monthlyFixedExpenses = false;
+      bool monthlyPrintHours = false;
+      bool businessName = false;
+      bool businessPhone = false;
+      bool businessEmail = false;
+    } clear{};
   };
-  // The given fields replaced; updatedAt is always `now`.
+  // The given fields replaced, the cleared ones emptied; updatedAt is always `now`.
   AppSettingsEntity copyWith(const Changes& changes, const LocalDateTime& now) const;
 };
 

@@ -59,7 +59,9 @@ PlivanSwitch::PlivanSwitch(const QString& title, const QString& subtitle, bool v
   setTitle(title);
   setSubtitle(subtitle);
   track_->setChecked(value);
-  connect(track_, &QAbstractButton::clicked, this, [this](bool checked) { emit changed(checked); });
+  // toggled, not clicked: the accessibility toggle action flips the button without a click.
+  // setValue() blocks the track's signals, so only the user's changes are reported.
+  connect(track_, &QAbstractButton::toggled, this, [this](bool checked) { emit changed(checked); });
 }
 
 bool PlivanSwitch::value() const {

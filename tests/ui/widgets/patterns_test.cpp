@@ -45,7 +45,7 @@ TEST(BottomMessageTest, ShowsReplacesAndDisappears) {
   EXPECT_EQ(BottomMessage::current(&window), second);
   EXPECT_EQ(second->text(), QStringLiteral("Kaydedildi"));
   EXPECT_EQ(BottomMessage::colorFor(second->kind()).rgb() & 0xFFFFFF, 0x15803Du);
-  QTRY_COMPARE_WITH_TIMEOUT(BottomMessage::current(&window), nullptr, 2000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return BottomMessage::current(&window) == nullptr; }, 2000));
 }
 
 // The window's own pixels (what the platform shows), not a fresh rendering: a message that goes
@@ -65,7 +65,7 @@ TEST(BottomMessageTest, LeavesNoTraceWhenItGoes) {
   QTest::qWait(50);
   const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
   ASSERT_NE(shown.pixelColor(message->geometry().center()), background);  // it was drawn
-  QTRY_COMPARE_WITH_TIMEOUT(BottomMessage::current(&window), nullptr, 2000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return BottomMessage::current(&window) == nullptr; }, 2000));
   QTest::qWait(50);
   const QImage after = window.screen()->grabWindow(window.winId()).toImage();
   int stale = 0;

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/plivan_switch.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -70,6 +71,21 @@ TEST(PlivanSwitchTest, ClickingReportsTheNewValueAndSetValueStaysSilent) {
   EXPECT_FALSE(spy.at(0).at(0).toBool());
   EXPECT_FALSE(control.value());
   QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(10, 10));  // on the caption
+  EXPECT_TRUE(control.value());
+  EXPECT_EQ(spy.count(), 2);
+}
+
+// A screen reader's toggle action flips the switch without a click; the owner must hear it.
+TEST(PlivanSwitchTest, TheAccessibilityToggleActionReportsTheChange) {
+  PlivanSwitch control(QStringLiteral("KDV Dahil"));
+  QSignalSpy spy(&control, &PlivanSwitch::changed);
+  control.show();
+  QAccessibleInterface* track = QAccessible::queryAccessibleInterface(control.track());
+  ASSERT_NE(track, nullptr);
+  ASSERT_NE(track->actionInterface(), nullptr);
+  track->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_TRUE(spy.at(0).at(0).toBool());
   EXPECT_TRUE(control.value());
 }
 

@@ -186,6 +186,10 @@ QWidget* MainLayout::buildSidebar() {
     column->addWidget(entry);
   }
   connect(sideButtons_, &QButtonGroup::idClicked, this, &MainLayout::setCurrentIndex);
+  // The accessibility bus toggles a checkable entry without clicking it; checking one selects it.
+  connect(sideButtons_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked) setCurrentIndex(id);
+  });
   column->addStretch(1);
 
   auto* secure = new QFrame(content);
@@ -238,6 +242,9 @@ QWidget* MainLayout::buildBottomBar() {
     row->addWidget(entry);
   }
   connect(bottomButtons_, &QButtonGroup::idClicked, this, &MainLayout::setCurrentIndex);
+  connect(bottomButtons_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+    if (checked) setCurrentIndex(id);
+  });
   return frame;
 }
 

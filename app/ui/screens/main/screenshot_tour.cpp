@@ -1,21 +1,69 @@
 #include "ui/screens/main/screenshot_tour.h"
 
 #include "base/errors.h"
+#include "core/account/account_crypto.h"
+#include "core/account/auth_session.h"
 #include "core/app_services.h"
 #include "core/file_import/shared_file_service.h"
+#include "core/order/customer_service.h"
+#include "core/order/order_service.h"
+#include "core/order/order_status.h"
+#include "core/platform/secure_key_storage.h"
+#include "core/run_task.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
+#include "core/stock/stock_service.h"
 #include "core/update/safe_removal.h"
 #include "core/update/update_info.h"
+#include "data/database/app_database.h"
+#include "data/database/database_seeder.h"
+#include "data/repositories/hardware_preset_repository.h"
+#include "data/repositories/material_repository.h"
+#include "data/repositories/print_job_repository.h"
+#include "data/repositories/stock_movement_repository.h"
 #include "ui/banners/slicer_watch_banner.h"
 #include "ui/banners/update_card.h"
+#include "ui/dialogs/printer_form/printer_form_dialog.h"
+#include "ui/screens/account/account_card.h"
+#include "ui/screens/account/change_password_dialog.h"
+#include "ui/screens/account/delete_account_dialog.h"
 #include "ui/screens/calculator/calculator_controller.h"
 #include "ui/screens/calculator/calculator_screen.h"
 #include "ui/screens/calculator/how_calculated_dialog.h"
 #include "ui/screens/calculator/stock_warning_dialog.h"
+#include "ui/screens/history/add_to_order_dialog.h"
+#include "ui/screens/history/history_details_dialog.h"
 #include "ui/screens/main/plivan_app.h"
+#include "ui/screens/orders/cancel_order_dialog.h"
+#include "ui/screens/orders/customer_form_dialog.h"
+#include "ui/screens/orders/order_detail_dialog.h"
+#include "ui/screens/orders/order_form_dialog.h"
+#include "ui/screens/orders/order_item_dialog.h"
+#include "ui/screens/orders/orders_controller.h"
+#include "ui/screens/orders/orders_screen.h"
+#include "ui/screens/orders/payment_dialog.h"
+#include "ui/screens/profiles/consumable_dialog.h"
+#include "ui/screens/profiles/hardware_preset_dialog.h"
+#include "ui/screens/profiles/material_dialog.h"
+#include "ui/screens/profiles/profiles_controller.h"
+#include "ui/screens/profiles/profiles_screen.h"
+#include "ui/screens/reports/report_sample.h"
+#include "ui/screens/reports/reports_tab.h"
+#include "ui/screens/settings/backup_export_dialog.h"
+#include "ui/screens/settings/backup_restore_dialog.h"
+#include "ui/screens/settings/settings_screen.h"
+#include "ui/screens/spools/movement_history_dialog.h"
+#include "ui/screens/spools/spool_form_dialog.h"
+#include "ui/screens/spools/spool_tab.h"
+#include "ui/screens/spools/spool_tab_controller.h"
+#include "ui/screens/spools/spool_texts.h"
+#include "ui/screens/spools/weighing_dialog.h"
+#include "ui/screens/sync/sync_card.h"
+#include "ui/screens/sync/sync_dialogs.h"
 #include "ui/services/pdf_proposal_service.h"
 #include "ui/widgets/bottom_message.h"
+#include "ui/widgets/plivan_text_field.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
@@ -27,9 +75,11 @@
 #include <QPdfDocument>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QThread>
 
 #include <array>
+#include <memory>
 
 namespace plivan {
 
@@ -132,6 +182,14 @@ QStringList ScreenshotTour::run(PlivanApp& window) {
     proposal(*calculator);
   }
   banners(window);
+  profileScreens(window);
+  settingsScreens(window);
+  syncCard();
+  accountScreens();
+  spoolScreens();
+  historyScreens(window);
+  ordersScreens();
+  reportsScreens();
   removeTreeWithoutFollowingLinks(samples);
   return written_;
 }
@@ -255,6 +313,584 @@ void ScreenshotTour::proposal(CalculatorScreen& calculator) {
   flat.fill(Qt::white);
   QPainter(&flat).drawImage(0, 0, page);
   saveImage(flat, QStringLiteral("teklif-pdf-sayfa-1.png"));
+}
+
+// Every profile tab filled, a tab in its empty state, and each of the profile dialogs adding and
+// editing. The empty state is drawn from an emptied table that the seeder fills again afterwards.
+void ScreenshotTour::profileScreens(PlivanApp& window) {
+  MainLayout* layout = window.mainLayout();
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  layout->setCurrentIndex(1);
+  auto* profiles = qobject_cast<ProfilesScreen*>(layout->currentScreen());
+  if (profiles == nullptr) return;
+  if (BottomMessage* message = BottomMessage::current(&window)) delete message;
+  // One worn part, so the consumables show a card in warning.
+  ConsumableEntity worn;
+  worn.id = QStringLiteral("ornek_asinmis_nozzle");
+  worn.name = QStringLiteral("Pirinç Nozzle 0.6");
+  worn.price = 120;
+  worn.lifespanHours = 300;
+  worn.usedHours = 284;
+  worn.createdAt = worn.updatedAt = LocalDateTime::fromEpochMicroseconds(services_.clock.epochMicroseconds());
+  profiles->controller().saveConsumable(worn);
+  const char* const tabs[] = {"yazicilar", "malzemeler", "makaralar", "ek-donanim", "sarf-parcalari"};
+  for (int tab = 0; tab < 5; ++tab) {
+    profiles->setCurrentTab(tab);
+    save(window, QStringLiteral("profiller-%1-1280x720.png").arg(QLatin1String(tabs[tab])));
+  }
+  profiles->setCurrentTab(ProfilesScreen::consumablesTab);
+  window.resize(700, 1000);
+  save(window, QStringLiteral("profiller-sarf-parcalari-700x1000.png"));
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+
+  const auto dialog = [&](QDialog* shown, const QString& name) {
+    settle();
+    save(*shown, name);
+    shown->reject();
+    settle();
+  };
+  dialog(profiles->openMaterialDialog(), QStringLiteral("profiller-malzeme-ekle.png"));
+  dialog(profiles->openMaterialDialog(0), QStringLiteral("profiller-malzeme-duzenle.png"));
+  dialog(profiles->openHardwarePresetDialog(), QStringLiteral("profiller-donanim-ekle.png"));
+  dialog(profiles->openHardwarePresetDialog(0), QStringLiteral("profiller-donanim-duzenle.png"));
+  dialog(profiles->openConsumableDialog(), QStringLiteral("profiller-sarf-ekle.png"));
+  dialog(profiles->openConsumableDialog(0), QStringLiteral("profiller-sarf-duzenle.png"));
+  PrinterFormDialog* printer = profiles->openPrinterForm();
+  waitFor([&] { return !printer->isCatalogLoading(); }, 5000);
+  dialog(printer, QStringLiteral("profiller-yazici-ekle.png"));
+  dialog(profiles->openPrinterForm(0), QStringLiteral("profiller-yazici-duzenle.png"));
+
+  // The empty state: the hardware table emptied for the picture and seeded again.
+  SqliteDatabase& database = services_.database.database();
+  HardwarePresetRepository presets(database, services_.clock);
+  for (const HardwarePresetEntity& preset : presets.getAll()) presets.remove(preset.id);
+  profiles->reload();
+  profiles->setCurrentTab(ProfilesScreen::hardwareTab);
+  save(window, QStringLiteral("profiller-ek-donanim-bos-1280x720.png"));
+  DatabaseSeeder::seedIfEmpty(database, services_.clock);
+  profiles->reload();
+  profiles->setCurrentTab(ProfilesScreen::printersTab);
+}
+
+// The settings filled in as a workshop would, without saving: the tour never writes the user's
+// settings, backups or watch configuration. The failed restore reads a sample that is no backup,
+// which is refused before anything is written.
+void ScreenshotTour::settingsScreens(PlivanApp& window) {
+  MainLayout* layout = window.mainLayout();
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  layout->setCurrentIndex(5);
+  settle();
+  auto* settings = qobject_cast<SettingsScreen*>(layout->currentScreen());
+  if (!settings) return;
+  if (BottomMessage* message = BottomMessage::current(&window)) delete message;
+  const struct {
+    SettingsField field;
+    const char* text;
+  } sample[] = {
+      {SettingsField::electricityPrice, "3,85"},
+      {SettingsField::laborRate, "150,00"},
+      {SettingsField::supervisionRate, "15,00"},
+      {SettingsField::monthlyExpenses, "12500"},
+      {SettingsField::monthlyHours, "320"},
+      {SettingsField::businessName, "Demir 3D Baskı Atölyesi"},
+      {SettingsField::businessPhone, "0555 123 45 67"},
+      {SettingsField::businessEmail, "iletisim@demir3d.com.tr"},
+  };
+  for (const auto& item : sample) settings->field(item.field)->setText(QString::fromUtf8(item.text));
+  save(window, QStringLiteral("ayarlar-dolu-1280x720.png"));
+  if (QWidget* column = settings->scrollArea()->widget())
+    save(*column, QStringLiteral("ayarlar-tum-sutun.png"));
+
+  {
+    BackupExportDialog dialog(&window);
+    dialog.show();
+    save(dialog, QStringLiteral("yedek-al.png"));
+    dialog.passwordField()->setText(QStringLiteral("ornek-parola"));
+    save(dialog, QStringLiteral("yedek-al-parolali.png"));
+    dialog.forgetPassword();
+  }
+  {
+    const QString example = QStringLiteral("C:\\Users\\Atolye\\Documents\\Plivan_Yedek_1735689600000.json");
+    BackupRestoreDialog dialog(QString(), {}, &window);
+    dialog.show();
+    save(dialog, QStringLiteral("yedek-geri-yukle.png"));
+    dialog.pathField()->setText(example);
+    dialog.passwordField()->setText(QStringLiteral("ornek-parola"));
+    save(dialog, QStringLiteral("yedek-geri-yukle-parolali.png"));
+    dialog.forgetPassword();
+  }
+
+  const QString notBackup = samplePath(QStringLiteral("not-defteri.json"));
+  writeFile(notBackup, QByteArray(R"({"baslik": "Alışveriş listesi", "satirlar": ["filament", "nozul"]})"));
+  SettingsController& controller = settings->controller();
+  controller.restoreBackup(notBackup, QString());
+  waitFor([&] { return !controller.isRestoring(); }, 10000);
+  save(window, QStringLiteral("ayarlar-geri-yukleme-hatasi-1280x720.png"));
+  if (BottomMessage* message = BottomMessage::current(&window)) delete message;
+  controller.load();  // the sample texts go; the stored values show again
+}
+
+void ScreenshotTour::syncCard() {
+  // Made up for the pictures: never a key of any vault. The card is frozen, so it neither reads the
+  // key store nor reaches a server.
+  const QString exampleKey = QStringLiteral("ORNEK_anahtar-yalnizca-resim-icin_012345678");
+  SyncCard card(services_.database.database(), services_.clock, SecureKeyStorage(), services_.syncNotifier,
+                SyncServerAccess::ofProgram());
+  card.controller().freezeForPictures();
+  card.show();
+  // Each picture is as tall as the card in that state.
+  const auto fit = [&card] {
+    settle();
+    card.resize(760, card.heightForWidth(760) > 0 ? card.heightForWidth(760) : card.sizeHint().height());
+  };
+  fit();
+  save(card, QStringLiteral("esitleme-yukleniyor.png"));
+  SyncCardController& controller = card.controller();
+  controller.presentForPicture(false, SyncStatusType::idle, QStringLiteral("Eşitleme hazır"), std::nullopt);
+  fit();
+  save(card, QStringLiteral("esitleme-kapali.png"));
+  const LocalDateTime lastRun(2026, 3, 14, 9, 5);
+  struct State {
+    SyncStatusType status;
+    const char* text;
+    const char* picture;
+  };
+  const State states[] = {
+      {SyncStatusType::connected, "Bağlı (Son işlem: 3 yüklendi, 12 alındı)", "esitleme-bagli.png"},
+      {SyncStatusType::syncing, "Eşitleniyor...", "esitleme-esitleniyor.png"},
+      {SyncStatusType::offline, "Çevrimdışı mod (İnternet bağlantısı bekleniyor)", "esitleme-cevrimdisi.png"},
+      {SyncStatusType::error, "Sunucu kasa bağlantı hatası: 503", "esitleme-hata.png"},
+  };
+  for (const State& state : states) {
+    controller.presentForPicture(true, state.status, QString::fromUtf8(state.text), lastRun);
+    fit();
+    save(card, QLatin1String(state.picture));
+  }
+
+  std::unique_ptr<PlivanDialog> warning(makeSwitchOnDialog(&card));
+  warning->show();
+  save(*warning, QStringLiteral("esitleme-acma-uyarisi.png"));
+  warning->done(QDialog::Rejected);
+  SyncKeyDialog key(exampleKey, &card);
+  key.show();
+  save(key, QStringLiteral("esitleme-anahtari.png"));
+  key.done(QDialog::Rejected);
+  SyncConnectDialog connectDialog(&card);
+  connectDialog.show();
+  save(connectDialog, QStringLiteral("esitleme-anahtarla-baglan.png"));
+  connectDialog.done(QDialog::Rejected);
+  std::unique_ptr<PlivanDialog> deletion(makeDeleteVaultDialog(&card));
+  deletion->show();
+  save(*deletion, QStringLiteral("esitleme-sunucudan-sil.png"));
+  deletion->done(QDialog::Rejected);
+}
+
+// The account card in every mode and its dialogs. There is no account service to talk to, so the
+// modes behind a request are staged; the signed-in pictures use a sample session written to the
+// memory-only key store of a screenshot run (never to the platform store), with an example e-mail,
+// made-up IDs and the recovery phrase of all-zero entropy.
+void ScreenshotTour::accountScreens() {
+  if (qgetenv("PLIVAN_ISOLATED_TEST") != "1") return;
+  constexpr int kWidth = 760;
+  const QString sampleEmail = QStringLiteral("ornek@atolye.com");
+  const auto openCard = [&] {
+    auto card = std::make_unique<AccountCard>(services_.account, services_.syncNotifier, services_.clock);
+    card->resize(kWidth, 400);
+    card->show();
+    waitFor([&] { return card->view() != AccountCard::View::loading; }, 5000);
+    return card;
+  };
+  const auto picture = [&](AccountCard& card, const QString& name) {
+    settle();
+    const int height = card.hasHeightForWidth() ? card.heightForWidth(kWidth) : card.sizeHint().height();
+    card.resize(kWidth, std::max(height, card.minimumSizeHint().height()));
+    save(card, name);
+  };
+  const auto buttonOf = [](QWidget& root, const QString& text) -> QAbstractButton* {
+    for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+      if (button->isVisibleTo(&root) && button->text() == text) return button;
+    }
+    return nullptr;
+  };
+  const auto dialogPicture = [&](QDialog* dialog, const QString& name) {
+    if (dialog == nullptr) return;
+    dialog->adjustSize();
+    save(*dialog, name);
+    dialog->reject();
+    settle();
+  };
+
+  SecureKeyStorage store;
+  runTask(store.deleteKey(AccountManager::kSessionKey));
+  {
+    auto card = openCard();
+    AccountCardController& controller = card->controller();
+    picture(*card, QStringLiteral("hesap-oturum-yok.png"));
+    controller.openLogin();
+    controller.setText(AccountInput::email, sampleEmail);
+    controller.stageForPictures(AccountCardMode::login);
+    picture(*card, QStringLiteral("hesap-giris.png"));
+    controller.openRegistration();
+    controller.setText(AccountInput::email, sampleEmail);
+    controller.setText(AccountInput::password, QStringLiteral("Ornek-Parola"));
+    controller.stageForPictures(AccountCardMode::registration);
+    picture(*card, QStringLiteral("hesap-kayit.png"));
+    controller.openRegistration();
+    controller.setText(AccountInput::email, QStringLiteral("ornek@atolye"));
+    runTask(controller.submitRegistration());  // refused before any request: no dot in the address
+    picture(*card, QStringLiteral("hesap-kayit-hatali-eposta.png"));
+    controller.openRegistration();
+    controller.setText(AccountInput::email, sampleEmail);
+    controller.stageForPictures(AccountCardMode::verifyEmail);
+    picture(*card, QStringLiteral("hesap-eposta-dogrulama.png"));
+    controller.openForgotPassword();
+    controller.setText(AccountInput::email, sampleEmail);
+    for (int step = 1; step <= 3; ++step) {
+      controller.stageForPictures(AccountCardMode::forgotPassword, step);
+      picture(*card, QStringLiteral("hesap-sifre-sifirlama-adim-%1.png").arg(step));
+    }
+    controller.setResetUsesRecoveryWords(false);
+    picture(*card, QStringLiteral("hesap-sifre-sifirlama-adim-3-yeni-kasa.png"));
+    controller.backToOverview();
+  }
+
+  const AccountProfile profile{QStringLiteral("hesap_ornek_01"), sampleEmail,
+                               QStringLiteral("kasa_0123456789abcdef0123456789abcdef"), false, true};
+  const AuthSession session{profile, QStringLiteral("ornek-oturum"), services_.clock.epochMilliseconds(), {}};
+  runTask(store.writeKey(AccountManager::kSessionKey, session.toJsonText()));
+  {
+    auto card = openCard();
+    AccountCardController& controller = card->controller();
+    picture(*card, QStringLiteral("hesap-oturum-acik.png"));
+    controller.toggleDetails();
+    picture(*card, QStringLiteral("hesap-oturum-acik-ayrintilar.png"));
+    controller.toggleDetails();
+    const std::array<std::uint8_t, 32> zeroEntropy{};
+    controller.stageForPictures(AccountCardMode::recoveryConfirmation, 1,
+                                AccountCrypto::recoveryPhraseFromEntropy(zeroEntropy));
+    picture(*card, QStringLiteral("hesap-kurtarma-anahtari.png"));
+    controller.setPhraseWrittenDown(true);
+    picture(*card, QStringLiteral("hesap-kurtarma-anahtari-onaylandi.png"));
+    controller.stageForPictures(AccountCardMode::overview);
+    card->askEscrow();  // answered "Şimdi değil" once pictured: only its buttons close it
+    if (QDialog* question = card->openDialog()) {
+      question->adjustSize();
+      save(*question, QStringLiteral("hesap-kurtarma-kopyasi-sorusu.png"));
+      if (QAbstractButton* notNow = buttonOf(*question, QStringLiteral("Şimdi değil"))) notNow->click();
+      settle();
+    }
+    if (QAbstractButton* logout = buttonOf(*card, QStringLiteral("Çıkış Yap"))) logout->click();
+    dialogPicture(card->openDialog(), QStringLiteral("hesap-cikis-onayi.png"));
+    if (QAbstractButton* escrow = buttonOf(*card, QStringLiteral("Sunucudan sil"))) escrow->click();
+    dialogPicture(card->openDialog(), QStringLiteral("hesap-kurtarma-kopyasi-silme.png"));
+    dialogPicture(new ChangePasswordDialog(controller, card.get()),
+                  QStringLiteral("hesap-sifre-degistir.png"));
+    auto* deletion = new DeleteAccountDialog(controller, card.get());
+    dialogPicture(deletion, QStringLiteral("hesap-silme.png"));
+  }
+  runTask(store.deleteKey(AccountManager::kSessionKey));
+  runTask(services_.account.restoreSession());
+}
+
+// The spool tab on its own, first over the example file's empty stock, then with spools in every
+// state; the dialogs over one of them. The spools are written last, so no other picture shows them.
+void ScreenshotTour::spoolScreens() {
+  SqliteDatabase& database = services_.database.database();
+  const std::vector<MaterialEntity> stored = MaterialRepository(database, services_.clock).getAll();
+  const QList<MaterialEntity> materials(stored.begin(), stored.end());
+  SpoolTab tab(services_);
+  tab.setMaterials(materials);
+  tab.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  tab.show();
+  save(tab, QStringLiteral("makaralar-bos-1280x720.png"));
+  if (materials.isEmpty()) return;
+
+  StockService stock(database, services_.clock);
+  const auto material = [&](int index) {
+    return materials[std::min(index, int(materials.size()) - 1)].id;
+  };
+  struct Sample {
+    int material;
+    const char* label;
+    double grams;
+    double left;
+    double price;
+  };
+  const Sample samples[] = {{0, "Açık Kutu #1", 1000, 820, 650},   {1, "", 1000, 120, 580},
+                            {2, "Kırmızı Yedek", 1000, 1000, 800}, {0, "", 750, 260, 0},
+                            {1, "Nem Kutusu", 1000, 35, 560},      {2, "", 1000, -40, 0}};
+  QString first;
+  for (const Sample& sample : samples) {
+    const QString label = QString::fromUtf8(sample.label);
+    const SpoolWithStock spool = stock.createSpool(
+        {.materialId = material(sample.material),
+         .name = label.isEmpty() ? std::nullopt : std::optional<QString>(label),
+         .purchasePrice = sample.price > 0 ? std::optional<double>(sample.price) : std::nullopt,
+         .initialWeightGrams = sample.grams,
+         .lowStockThresholdGrams = sample.material == 1 ? 150.0 : 100.0});
+    if (first.isEmpty()) first = spool.spool.id;
+    if (sample.left != sample.grams) {
+      stock.recordPrintJobUsage(QStringLiteral("Anahtarlık"), QStringLiteral("ornek"),
+                                {{spool.spool.id, 45.0}});
+      stock.adjustStock(spool.spool.id, sample.left, QStringLiteral("Terazi tartımı ile hassas düzeltme"));
+    }
+    if (sample.left < 50 && sample.left > 0) stock.finishSpool(spool.spool.id);
+  }
+  tab.controller().reload();
+  save(tab, QStringLiteral("makaralar-1280x720.png"));
+
+  const auto spool = tab.controller().spool(first);
+  if (!spool) return;
+  SpoolFormDialog create(materials, std::nullopt, services_.clock, &tab);
+  create.show();
+  save(create, QStringLiteral("makara-ekle.png"));
+  SpoolFormDialog edit(materials, spool->spool, services_.clock, &tab);
+  edit.show();
+  save(edit, QStringLiteral("makara-duzenle.png"));
+  WeighingDialog weighing(*spool, &tab);
+  weighing.show();
+  weighing.gramsField()->setText(QStringLiteral("790"));
+  save(weighing, QStringLiteral("makara-tartim.png"));
+  MovementHistoryDialog history(spool_texts::displayName(*spool, tab.controller().materialOf(*spool)),
+                                StockMovementRepository(database, services_.clock).getAllForSpool(first),
+                                &tab);
+  history.show();
+  save(history, QStringLiteral("makara-hareket-gecmisi.png"));
+}
+
+void ScreenshotTour::historyScreens(PlivanApp& window) {
+  MainLayout* layout = window.mainLayout();
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  if (BottomMessage* message = BottomMessage::current(&window)) delete message;
+  layout->setCurrentIndex(0);
+  layout->setCurrentIndex(2);
+  save(window, QStringLiteral("gecmis-bos-1280x720.png"));
+
+  // A few jobs of a small workshop, priced with 20 % KDV, one of them already in an order.
+  struct Sample {
+    const char* name;
+    const char* customer;
+    const char* file;
+    double hours;
+    double grams;
+    double net;
+    double cost;
+    int daysAgo;
+  };
+  const Sample samples[] = {
+      {"Drone Gövdesi Seti", "Kaya Mühendislik", "drone_govde_0.2mm_PETG.gcode", 14.5, 412, 1850, 1120, 0},
+      {"Masa Lambası Gövdesi", "Ayşe Yılmaz", "lamba_govde.3mf", 6.75, 188, 640, 372, 1},
+      {"Fikstür Aparatı", "", "fikstur_v3.stl", 3.2, 96, 320, 181, 2},
+      {"Anahtarlık (20 adet)", "Deniz Kırtasiye", "", 2.25, 64, 260, 96, 4},
+      {"Dişli Kutusu Kapağı", "", "", 4.0, 122, 410, 236, 7},
+      {"Saksı Seti", "Yeşil Ev", "saksi_seti_PLA.gcode", 9.0, 305, 720, 455, 12},
+  };
+  SqliteDatabase& database = services_.database.database();
+  const long long nowMicros = services_.clock.epochMicroseconds();
+  std::vector<PrintJobEntity> jobs;
+  for (const Sample& sample : samples) {
+    PrintJobEntity job;
+    const long long micros = nowMicros - static_cast<long long>(sample.daysAgo) * 86400000000LL -
+                             static_cast<long long>(jobs.size()) * 3600000000LL;
+    job.id = QString::number(micros);
+    job.jobName = QString::fromUtf8(sample.name);
+    if (*sample.customer != '\0') job.customerName = QString::fromUtf8(sample.customer);
+    if (*sample.file != '\0') {
+      job.sourceFileName = QString::fromUtf8(sample.file);
+      job.sourceType = QStringLiteral("gcode");
+    }
+    job.printerName = QStringLiteral("Bambu Lab P1S");
+    job.printTimeHours = sample.hours;
+    job.manualLaborHours = 0.5;
+    job.totalFilamentGrams = sample.grams;
+    job.failureRate = 0.05;
+    job.createdAt = LocalDateTime::fromEpochMicroseconds(micros);
+    job.subtotal = sample.cost / 1.05;
+    job.riskCost = sample.cost;
+    job.sellingPriceNet = sample.net;
+    job.sellingPriceGross = sample.net * 1.2;
+    job.netProfit = sample.net - sample.cost;
+    job.profitMarginPercent = job.netProfit / sample.net * 100.0;
+    job.markupPercent = job.netProfit / sample.cost * 100.0;
+    job.inputSnapshotJson = QStringLiteral("{}");
+    job.resultSnapshotJson = QStringLiteral("{\"vatAmount\":\"%1\"}").arg(sample.net * 0.2, 0, 'f', 2);
+    PrintJobRepository(database, services_.clock).insert(job);
+    jobs.push_back(job);
+  }
+  CustomerService customers(database, services_.clock);
+  const CustomerEntity kaya = customers.createCustomer({.name = QStringLiteral("Kaya Mühendislik")});
+  customers.createCustomer({.name = QStringLiteral("Ayşe Yılmaz")});
+  OrderService orders(database, services_.clock);
+  orders.createOrder(kaya.id, {}, QStringLiteral("Drone Parçaları Seti"));
+  orders.createOrder(std::nullopt, {}, QStringLiteral("Fuar Numuneleri"));
+
+  layout->setCurrentIndex(0);
+  layout->setCurrentIndex(2);
+  save(window, QStringLiteral("gecmis-dolu-1280x720.png"));
+  window.resize(480, 900);
+  save(window, QStringLiteral("gecmis-dar-480x900.png"));
+  window.resize(PlivanApp::kDefaultWidth, PlivanApp::kDefaultHeight);
+  settle();
+
+  HistoryDetailsDialog details(jobs.front(), &window);
+  details.show();
+  save(details, QStringLiteral("gecmis-detay.png"));
+  details.hide();
+  AddToOrderDialog addToOrder(jobs.front(), database, services_.clock, {}, &window);
+  addToOrder.show();
+  save(addToOrder, QStringLiteral("gecmis-siparise-ekle.png"));
+  addToOrder.setExistingMode(false);
+  save(addToOrder, QStringLiteral("gecmis-siparise-ekle-yeni.png"));
+  addToOrder.hide();
+}
+
+// The orders destination over sample databases of its own, so the program's file is never written.
+void ScreenshotTour::ordersScreens() {
+  const Clock& clock = services_.clock;
+  {
+    auto empty = AppDatabase::openAt(samplePath(QStringLiteral("siparis-bos.db")), clock);
+    SyncUpdateNotifier notifier;
+    OrdersScreen screen(*empty, clock, notifier, new QWidget);
+    screen.resize(1280, 720);
+    screen.show();
+    settle();
+    save(screen, QStringLiteral("siparisler-bos.png"));
+  }
+  auto database = AppDatabase::openAt(samplePath(QStringLiteral("siparis-ornek.db")), clock);
+  OrderService orders(*database, clock);
+  CustomerService customers(*database, clock);
+  const LocalDateTime now = clock.now();
+  const auto daysAgo = [&](int days) {
+    const QDate day = now.date().addDays(-days);
+    return LocalDateTime(day.year(), day.month(), day.day(), 10 + days % 7, 15);
+  };
+  const CustomerEntity ayse =
+      customers.createCustomer({.name = QStringLiteral("Ayşe Yılmaz"),
+                                .phone = QStringLiteral("0532 418 27 90"),
+                                .email = QStringLiteral("ayse.yilmaz@ornek.com"),
+                                .address = QStringLiteral("Moda Cad. 12, Kadıköy, İstanbul")});
+  const CustomerEntity firm =
+      customers.createCustomer({.name = QStringLiteral("Demir Mühendislik Ltd."),
+                                .phone = QStringLiteral("0216 555 10 20"),
+                                .email = QStringLiteral("satinalma@demirmuh.com.tr"),
+                                .address = QStringLiteral("OSB 3. Cadde No: 7, Gebze, Kocaeli")});
+  const CustomerEntity can = customers.createCustomer(
+      {.name = QStringLiteral("Can Öztürk"), .phone = QStringLiteral("0544 301 77 65")});
+  const CustomerEntity old = customers.createCustomer(
+      {.name = QStringLiteral("Kaya Maket Atölyesi"), .email = QStringLiteral("info@kayamaket.com")});
+  customers.archiveCustomer(old.id);
+
+  PrintJobEntity job;
+  job.id = QString::number(clock.epochMicroseconds());
+  job.jobName = QStringLiteral("Drone motor kolu (4 adet)");
+  job.printerName = QStringLiteral("Bambu Lab P1S");
+  job.totalFilamentGrams = 143.02;
+  job.createdAt = daysAgo(3);
+  job.inputSnapshotJson = job.resultSnapshotJson = QStringLiteral("{}");
+  job.sellingPriceGross = 486.5;
+  job.netProfit = 161.4;
+  job.riskCost = 262.1;
+  PrintJobRepository(*database, clock).insert(job);
+
+  struct Sample {
+    std::optional<QString> customerId;
+    QString title;
+    int days;
+    QString status;
+    double price;
+    double paid;
+  };
+  const Sample samples[] = {
+      {firm.id, QStringLiteral("Fikstür İmalatı – Montaj Hattı"), 1, OrderStatus::inProduction, 2450, 1000},
+      {ayse.id, QStringLiteral("Doğum Günü Hediyelik Figürler"), 2, OrderStatus::confirmed, 680, 0},
+      {can.id, QStringLiteral("Drone Parçaları Seti"), 3, OrderStatus::quote, 0, 0},
+      {std::nullopt, QStringLiteral("Vitrin Ürünleri – Saksı"), 6, OrderStatus::delivered, 360, 360},
+      {firm.id, QStringLiteral("Kablo Kanalı Klipsleri"), 12, OrderStatus::delivered, 1275.5, 1275.5},
+      {ayse.id, QStringLiteral("Özel Kutu Tasarımı"), 20, OrderStatus::cancelled, 420, 100},
+  };
+  QString detailId;
+  for (const Sample& sample : samples) {
+    const OrderWithItems created = orders.createOrder(
+        sample.customerId, {}, sample.title,
+        {.deliveryDate = sample.status == OrderStatus::confirmed ? std::optional(daysAgo(-5)) : std::nullopt,
+         .notes = std::nullopt,
+         .orderDate = daysAgo(sample.days)});
+    const QString id = created.order.id;
+    if (sample.price > 0) {
+      orders.addOrderItem(QStringLiteral("Montaj parçası"), id, 2, sample.price * 0.3, sample.price / 2);
+    } else {
+      detailId = id;
+      orders.addOrderItem(job.jobName, id, 1, job.sellingPriceGross - job.netProfit, job.sellingPriceGross,
+                          {.printJobId = job.id});
+      orders.addOrderItem(QStringLiteral("Özel taşıma kutusu"), id, 1, 70, 120,
+                          {.notes = QStringLiteral("Siyah, köpük iç yastıklı")});
+      orders.addOrderItem(QStringLiteral("M3 montaj civatası"), id, 24, 1.1, 2.5);
+      orders.recordPayment(id, 200);
+    }
+    const QStringList path{OrderStatus::confirmed, OrderStatus::inProduction, OrderStatus::delivered};
+    if (sample.status == OrderStatus::cancelled) orders.updateOrderStatus(id, sample.status);
+    for (const QString& step : path) {
+      if (sample.status == OrderStatus::quote || sample.status == OrderStatus::cancelled) break;
+      orders.updateOrderStatus(id, step);
+      if (step == sample.status) break;
+    }
+    if (sample.paid > 0) orders.recordPayment(id, sample.paid);
+  }
+  SyncUpdateNotifier notifier;
+  OrdersScreen screen(*database, clock, notifier, new QWidget);
+  screen.resize(1280, 720);
+  screen.show();
+  settle();
+  save(screen, QStringLiteral("siparisler-dolu.png"));
+  screen.tabs()->setCurrentIndex(1);
+  settle();
+  save(screen, QStringLiteral("musteriler.png"));
+  screen.tabs()->setCurrentIndex(0);
+
+  OrderDetailDialog* detail = screen.openOrderDetail(detailId);
+  detail->resize(900, 680);
+  settle();
+  save(*detail, QStringLiteral("siparis-detay.png"));
+  {
+    PaymentDialog payment(detail->order()->order, detail);
+    payment.show();
+    save(payment, QStringLiteral("siparis-tahsilat.png"));
+    CancelOrderDialog cancel(detail->order()->order.orderNumber, detail);
+    cancel.show();
+    save(cancel, QStringLiteral("siparis-iptal.png"));
+    OrderItemDialog item(detail->order()->items[1], true, 0.2, detail);
+    item.show();
+    save(item, QStringLiteral("siparis-kalem.png"));
+  }
+  detail->closeButton()->click();
+  OrderFormDialog form(customers.getAllCustomers(), firm.id, now,
+                       [](const CustomerFormValues&) -> CustomerEntity {
+                         throw StateError(QStringLiteral("Örnek formda müşteri eklenmez."));
+                       });
+  form.show();
+  save(form, QStringLiteral("siparis-formu.png"));
+  CustomerFormDialog customerForm(ayse);
+  customerForm.show();
+  save(customerForm, QStringLiteral("musteri-formu.png"));
+}
+
+// The reports tab on its own, over sample databases of this run (never the user's file): with a
+// workshop's month and empty.
+void ScreenshotTour::reportsScreens() {
+  for (const bool filled : {true, false}) {
+    const QString name = filled ? QStringLiteral("raporlar") : QStringLiteral("raporlar-bos");
+    const auto database = AppDatabase::openAt(samplePath(name + QStringLiteral(".db")), services_.clock);
+    if (filled) writeReportSample(*database, services_.clock);
+    ReportsTab tab(*database, services_.clock, services_.syncNotifier);
+    for (const PictureSize size : kSizes) {
+      tab.resize(size.width, size.height);
+      tab.show();
+      if (!waitFor([&] { return !tab.controller().isLoading(); }, 10000)) {
+        throw StateError(QStringLiteral("Rapor hazırlanamadı."));
+      }
+      save(tab, QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width).arg(size.height));
+    }
+  }
 }
 
 void ScreenshotTour::save(QWidget& widget, const QString& name) {

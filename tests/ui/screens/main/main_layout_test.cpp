@@ -6,11 +6,14 @@
 #include "ui/widgets/plivan_banner.h"
 #include "ui/widgets/plivan_text_field.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -111,10 +114,11 @@ TEST_F(MainLayoutTest, EmptyBannersTakeNoSpaceAndShownOnesDo) {
 
   slicer->setTitle(QStringLiteral("Yeni dilimleyici dosyası"));
   slicer->show();
-  QTRY_VERIFY(layout_.slicerBannerSlot()->isVisible());
-  QTRY_VERIFY(layout_.currentScreen()->mapTo(&layout_, QPoint(0, 0)).y() > 30);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return layout_.slicerBannerSlot()->isVisible(); }));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return layout_.currentScreen()->mapTo(&layout_, QPoint(0, 0)).y() > 30; }));
   slicer->hide();
-  QTRY_VERIFY(!layout_.slicerBannerSlot()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !layout_.slicerBannerSlot()->isVisible(); }));
 }
 
 TEST_F(MainLayoutTest, SidebarEntriesSelectAndLaterScreensSayTheyAreComing) {
@@ -133,8 +137,43 @@ TEST_F(MainLayoutTest, SidebarEntriesSelectAndLaterScreensSayTheyAreComing) {
   EXPECT_TRUE(layout_.versionLine().startsWith(QStringLiteral("SQLite Veritabanı • v")));
 }
 
+// A screen reader selects a destination through the accessibility bus: "Toggle" on an entry of
+// the sidebar or of the bottom bar (the one action a checkable entry offers) must do what a click does.
+TEST_F(MainLayoutTest, EntriesActivatedThroughAccessibilitySelectTheirDestination) {
+  const auto side = layout_.sidebar()->findChildren<QPushButton*>(QStringLiteral("sidebarEntry"));
+  const auto bottom = layout_.bottomBar()->findChildren<QToolButton*>(QStringLiteral("bottomEntry"));
+  ASSERT_EQ(side.size(), 6);
+  ASSERT_EQ(bottom.size(), 6);
+  struct Case {
+    QAbstractButton* entry;
+    int index;
+    bool wide;
+  };
+  const Case cases[] = {
+      {side[1], 1, true},
+      {side[4], 4, true},
+      {bottom[2], 2, false},
+      {bottom[5], 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry->text().toStdString());
+    layout_.resize(c.wide ? 1280 : 700, 720);
+    layout_.setCurrentIndex(0);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.entry);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), c.entry->text());
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(toggle));
+    accessible->actionInterface()->doAction(toggle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layout_.currentIndex() == c.index; }, 2000));
+    EXPECT_TRUE(c.entry->isChecked());
+  }
+}
+
 TEST_F(MainLayoutTest, OneUpdateCheckAfterTheFirstFrame) {
-  QTRY_COMPARE(updateChecks_, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return updateChecks_ == 1; }));
+  EXPECT_EQ(updateChecks_, 1);
   layout_.resize(900, 700);
   layout_.repaint();
   QTest::qWait(20);

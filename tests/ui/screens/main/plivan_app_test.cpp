@@ -45,7 +45,8 @@ TEST_F(PlivanAppTest, WindowHostsTheCalculatorAndKeepsItAcrossVisits) {
   ASSERT_FALSE(calculator.isNull());
   for (int index : {2, 3, 5, 0}) layout->setCurrentIndex(index);
   EXPECT_EQ(layout->currentScreen(), calculator.data());
-  QTRY_COMPARE(checks, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return checks == 1; }));
+  EXPECT_EQ(checks, 1);
   EXPECT_FALSE(layout->updateBannerSlot()->isVisible());
   EXPECT_FALSE(layout->slicerBannerSlot()->isVisible());
 }
