@@ -1,7 +1,7 @@
 // One calculation of the worked example (the calculator recalculates on every keystroke) and
 // the amount formatting every screen uses.
-#include "core/calculation/calculation_engine.h"
 #include "base/money/money_utils.h"
+#include "core/calculation/calculation_engine.h"
 
 #include <benchmark/benchmark.h>
 

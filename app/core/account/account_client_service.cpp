@@ -1,7 +1,7 @@
 #include "core/account/account_client_service.h"
 
-#include "core/account/account_exception.h"
 #include "base/network/network_error.h"
+#include "core/account/account_exception.h"
 #include "plivan_build_config.h"
 
 #include <QUrl>

@@ -1,8 +1,8 @@
 #include "core/calculation/calculation_engine.h"
 
 #include "base/errors.h"
-#include "core/calculation/calculation_validator.h"
 #include "base/money/money_utils.h"
+#include "core/calculation/calculation_validator.h"
 
 namespace plivan {
 

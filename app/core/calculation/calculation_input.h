@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/money/decimal.h"
 #include "core/calculation/calculation_mode.h"
 #include "core/calculation/consumable_item.h"
 #include "core/calculation/failure_rate.h"
@@ -7,7 +8,6 @@
 #include "core/calculation/hardware_item.h"
 #include "core/calculation/marketplace_settings.h"
 #include "core/calculation/tax_settings.h"
-#include "base/money/decimal.h"
 
 #include <memory>
 #include <optional>

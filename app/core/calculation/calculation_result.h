@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/calculation/cost_breakdown.h"
 #include "base/money/decimal.h"
+#include "core/calculation/cost_breakdown.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/calculation/commission_base.h"
 #include "base/money/decimal.h"
 #include "base/money/money_utils.h"
+#include "core/calculation/commission_base.h"
 
 namespace plivan {
 

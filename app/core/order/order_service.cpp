@@ -1,9 +1,9 @@
 #include "core/order/order_service.h"
 
 #include "base/errors.h"
+#include "base/record_id.h"
 #include "core/order/money_rounding.h"
 #include "core/order/order_status.h"
-#include "base/record_id.h"
 
 #include <QSet>
 

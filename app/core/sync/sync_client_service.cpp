@@ -1,8 +1,8 @@
 #include "core/sync/sync_client_service.h"
 
 #include "base/errors.h"
-#include "base/time/clock.h"
 #include "base/network/network_error.h"
+#include "base/time/clock.h"
 #include "core/sync/encrypted_sync_record.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_integrity_exception.h"

@@ -1,7 +1,7 @@
 #include "ui/services/pdf_proposal_service.h"
 
-#include "core/calculation/print_job_converter.h"
 #include "base/money/money_utils.h"
+#include "core/calculation/print_job_converter.h"
 #include "data/repositories/app_settings_repository.h"
 #include "ui/services/proposal_canvas.h"
 

@@ -1,8 +1,8 @@
 #include "core/file_import/parsers/gx_parser.h"
 
+#include "base/money/money_utils.h"
 #include "core/file_import/parsers/fixed_decimal.h"
 #include "core/file_import/parsers/parsed_duration.h"
-#include "base/money/money_utils.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "ui/dialogs/printer_form/printer_form_dialog.h"
 
+#include "base/money/money_utils.h"
 #include "base/time/clock.h"
 #include "core/catalog/printer_catalog_service.h"
-#include "base/money/money_utils.h"
 #include "ui/theme/app_theme.h"
 #include "ui/ui_logging.h"
 #include "ui/widgets/bottom_message.h"

@@ -1,7 +1,7 @@
 #include "ui/screens/calculator/breakdown_card.h"
 
-#include "core/calculation/cost_breakdown.h"
 #include "base/money/money_utils.h"
+#include "core/calculation/cost_breakdown.h"
 #include "ui/screens/calculator/cost_breakdown_bars.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/plivan_button.h"

@@ -1,6 +1,7 @@
 #include "ui/screens/calculator/calculator_controller.h"
 
 #include "base/errors.h"
+#include "base/money/money_utils.h"
 #include "base/time/local_date_time.h"
 #include "core/calculation/calculation_engine.h"
 #include "core/calculation/calculation_snapshots.h"
@@ -8,7 +9,6 @@
 #include "core/file_import/file_import_coordinator.h"
 #include "core/file_import/import_format_registry.h"
 #include "core/file_import/shared_file_service.h"
-#include "base/money/money_utils.h"
 #include "core/stock/stock_service.h"
 #include "data/database/database_seeder.h"
 #include "data/repositories/app_settings_repository.h"

@@ -1,7 +1,7 @@
 #include "ui/screens/history/history_texts.h"
 
+#include "base/money/money_utils.h"
 #include "core/calculation/print_job_converter.h"
-#include "core/money/money_utils.h"
 #include "ui/screens/history/history_job_model.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ui/screens/orders/order_display.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "core/order/order_status.h"
 #include "ui/theme/app_theme.h"
 

@@ -1,6 +1,6 @@
 #include "ui/screens/orders/order_item_dialog.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "core/order/money_rounding.h"
 #include "core/order/order_service.h"
 #include "ui/screens/orders/order_display.h"

@@ -1,6 +1,6 @@
 #include "ui/screens/orders/payment_dialog.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "ui/screens/orders/order_display.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/plivan_text_field.h"

@@ -1,6 +1,6 @@
 #include "ui/screens/orders/print_job_picker_dialog.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "ui/screens/orders/order_display.h"
 
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #include "ui/screens/profiles/hardware_preset_dialog.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "ui/screens/profiles/profile_forms.h"
 #include "ui/widgets/plivan_text_field.h"
 

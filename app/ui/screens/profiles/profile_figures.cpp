@@ -1,6 +1,6 @@
 #include "ui/screens/profiles/profile_figures.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 #include "ui/screens/profiles/profile_forms.h"
 
+#include "base/money/money_utils.h"
 #include "base/time/local_date_time.h"
-#include "core/money/money_utils.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "ui/screens/reports/reports_controller.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "core/order/csv_export_service.h"
 
 #include <QDir>

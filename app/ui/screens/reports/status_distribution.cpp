@@ -1,6 +1,6 @@
 #include "ui/screens/reports/status_distribution.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "core/order/order_status.h"
 #include "ui/screens/reports/reports_controller.h"
 #include "ui/theme/app_theme.h"

@@ -1,7 +1,7 @@
 #include "ui/screens/settings/settings_controller.h"
 
+#include "base/money/money_utils.h"
 #include "base/time/clock.h"
-#include "core/money/money_utils.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
 #include "data/database/sqlite_database.h"
 #include "data/repositories/app_settings_repository.h"

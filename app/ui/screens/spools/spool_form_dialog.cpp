@@ -1,6 +1,6 @@
 #include "ui/screens/spools/spool_form_dialog.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "ui/screens/spools/spool_texts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/field_label.h"

@@ -1,6 +1,6 @@
 #include "ui/screens/spools/weighing_dialog.h"
 
-#include "core/money/money_utils.h"
+#include "base/money/money_utils.h"
 #include "ui/screens/spools/spool_texts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/plivan_text_field.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/network/network_policy.h"
 #include "base/time/local_date_time.h"
-#include "core/network/network_policy.h"
 #include "core/platform/secure_key_storage.h"
 
 #include <QObject>

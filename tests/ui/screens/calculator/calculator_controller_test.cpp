@@ -1,9 +1,9 @@
 #include "ui/screens/calculator/calculator_controller.h"
 
+#include "base/money/money_utils.h"
 #include "calculator_fixture.h"
 #include "core/calculation/calculation_snapshots.h"
 #include "core/calculation/print_job_converter.h"
-#include "base/money/money_utils.h"
 #include "data/repositories/app_settings_repository.h"
 #include "data/repositories/hardware_preset_repository.h"
 #include "data/repositories/print_job_repository.h"

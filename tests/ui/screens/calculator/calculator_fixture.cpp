@@ -1,7 +1,7 @@
 #include "calculator_fixture.h"
 
-#include "core/file_import/message_channel.h"
 #include "base/money/money_utils.h"
+#include "core/file_import/message_channel.h"
 #include "core/stock/stock_service.h"
 #include "data/database/app_database.h"
 #include "data/repositories/material_repository.h"
