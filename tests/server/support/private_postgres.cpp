@@ -1,0 +1,234 @@
+#include "tests/server/support/private_postgres.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <pqxx/pqxx>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+extern char** environ;
+
+namespace plivan::server::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool hasServer(const fs::path& folder) {
+  std::error_code error;
+  return fs::exists(folder / "initdb", error) && fs::exists(folder / "pg_ctl", error) &&
+         fs::exists(folder / "postgres", error);
+}
+
+// A port the kernel just handed out on loopback; free again once the probe socket closes.
+int freeLoopbackPort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (probe < 0) throw std::system_error(errno, std::generic_category(), "socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const int error = errno;
+    ::close(probe);
+    throw std::system_error(error, std::generic_category(), "bind");
+  }
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+std::string tail(const fs::path& file, std::size_t bytes = 4000) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  return all.size() > bytes ? all.substr(all.size() - bytes) : all;
+}
+
+bool runningAsRoot() {
+  return ::geteuid() == 0;
+}
+
+fs::path runuser() {
+  for (const char* candidate : {"/usr/sbin/runuser", "/sbin/runuser", "/usr/bin/runuser"}) {
+    if (::access(candidate, X_OK) == 0) return candidate;
+  }
+  throw std::runtime_error("running as root needs runuser to start PostgreSQL as nobody");
+}
+
+}  // namespace
+
+std::optional<fs::path> PrivatePostgres::binaries() {
+  if (const char* configured = std::getenv("PLIVAN_PG_BINDIR"); configured && *configured) {
+    if (hasServer(configured)) return fs::path(configured);
+    return std::nullopt;
+  }
+  std::error_code error;
+  std::vector<std::pair<int, fs::path>> versions;
+  for (const auto& entry : fs::directory_iterator("/usr/lib/postgresql", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    if (hasServer(entry.path() / "bin")) versions.emplace_back(std::stoi(name), entry.path() / "bin");
+  }
+  if (!versions.empty()) return std::max_element(versions.begin(), versions.end())->second;
+  if (const char* path = std::getenv("PATH")) {
+    std::istringstream folders(path);
+    for (std::string folder; std::getline(folders, folder, ':');) {
+      if (!folder.empty() && hasServer(folder)) return fs::path(folder);
+    }
+  }
+  return std::nullopt;
+}
+
+PrivatePostgres::PrivatePostgres(fs::path folder, fs::path bin)
+    : folder_(std::move(folder)), bin_(std::move(bin)) {}
+
+std::unique_ptr<PrivatePostgres> PrivatePostgres::start(const Options& options) {
+  const std::optional<fs::path> bin = binaries();
+  if (!bin) throw std::runtime_error("PostgreSQL is not installed");
+  std::string pattern = (fs::temp_directory_path() / "plivan-pg-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  std::unique_ptr<PrivatePostgres> cluster(new PrivatePostgres(pattern, *bin));
+  if (runningAsRoot()) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) throw std::runtime_error("running as root needs the user nobody");
+    if (::chown(pattern.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+      throw std::system_error(errno, std::generic_category(), "chown " + pattern);
+    }
+  }
+  const fs::path data = cluster->folder_ / "data";
+  cluster->run({(*bin / "initdb").string(), "-D", data.string(), "-A", "trust", "-U", "plivan", "-E", "UTF8",
+                "--locale=C", "--no-sync"},
+               "initdb");
+  {
+    // Settings the tests rely on: a short deadlock check so a provoked deadlock resolves at once,
+    // and no durability work unless a load run measures it.
+    std::ofstream conf(data / "postgresql.conf", std::ios::app);
+    conf << "\nlisten_addresses = '127.0.0.1'\n"
+         << "unix_socket_directories = '" << cluster->folder_.string() << "'\n"
+         << "deadlock_timeout = 50ms\n"
+         << "max_connections = 300\n"
+         << "log_min_messages = warning\n"
+         << (options.durable ? "" : "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n");
+  }
+  cluster->startServer();
+  return cluster;
+}
+
+PrivatePostgres::~PrivatePostgres() {
+  try {
+    if (running_)
+      run({(bin_ / "pg_ctl").string(), "-D", (folder_ / "data").string(), "-m", "immediate", "-w", "stop"},
+          "pg_ctl stop");
+  } catch (const std::exception&) {
+    // The folder goes anyway; a server still running on it stops when it sees its data gone.
+  }
+  std::error_code error;
+  fs::remove_all(folder_, error);
+}
+
+std::string PrivatePostgres::uri(const std::string& database) const {
+  return "postgresql://plivan@127.0.0.1:" + std::to_string(port_) + "/" + database;
+}
+
+std::string PrivatePostgres::createDatabase() {
+  const std::string name = "test_" + std::to_string(++databases_);
+  pqxx::connection connection(uri());
+  pqxx::nontransaction command(connection);
+  command.exec("CREATE DATABASE " + connection.quote_name(name));
+  return uri(name);
+}
+
+void PrivatePostgres::startServer() {
+  // Another process may take the probed port before the server binds it; try a few.
+  for (int attempt = 1;; ++attempt) {
+    port_ = freeLoopbackPort();
+    try {
+      run({(bin_ / "pg_ctl").string(), "-D", (folder_ / "data").string(), "-l",
+           (folder_ / "server.log").string(), "-o", "-p " + std::to_string(port_), "-w", "-t", "60", "start"},
+          "pg_ctl start");
+      running_ = true;
+      return;
+    } catch (const std::runtime_error&) {
+      if (attempt == 3) throw;
+    }
+  }
+}
+
+void PrivatePostgres::restart() {
+  run({(bin_ / "pg_ctl").string(), "-D", (folder_ / "data").string(), "-l", (folder_ / "server.log").string(),
+       "-m", "fast", "-w", "-t", "60", "restart"},
+      "pg_ctl restart");
+  running_ = true;
+}
+
+void PrivatePostgres::stop() {
+  run({(bin_ / "pg_ctl").string(), "-D", (folder_ / "data").string(), "-m", "fast", "-w", "stop"},
+      "pg_ctl stop");
+  running_ = false;
+}
+
+void PrivatePostgres::startAgain() {
+  run({(bin_ / "pg_ctl").string(), "-D", (folder_ / "data").string(), "-l", (folder_ / "server.log").string(),
+       "-o", "-p " + std::to_string(port_), "-w", "-t", "60", "start"},
+      "pg_ctl start");
+  running_ = true;
+}
+
+// Runs one PostgreSQL program (as nobody when the test is root), its output going to a log in the
+// folder; throws with that log and the server's when it does not exit 0.
+void PrivatePostgres::run(const std::vector<std::string>& arguments, const std::string& what) const {
+  std::vector<std::string> command;
+  if (runningAsRoot()) command = {runuser().string(), "-u", "nobody", "--"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : command) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> environment{"LC_ALL=C", "LANG=C"};
+  if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  const fs::path log = folder_ / "commands.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  // The program runs from the cluster's folder: nobody may not be able to enter the test's own.
+  posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::system_error(spawned, std::generic_category(), what);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), what);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(what + " failed\n" + tail(log) + "\n--- server log ---\n" +
+                             tail(folder_ / "server.log"));
+  }
+}
+
+}  // namespace plivan::server::testing
