@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -133,6 +134,11 @@ std::unique_ptr<PrivatePostgres> PrivatePostgres::start(const Options& options) 
   return cluster;
 }
 
+PrivatePostgres& PrivatePostgres::shared() {
+  static const std::unique_ptr<PrivatePostgres> cluster = start();
+  return *cluster;
+}
+
 PrivatePostgres::~PrivatePostgres() {
   try {
     if (running_)
@@ -150,6 +156,7 @@ std::string PrivatePostgres::uri(const std::string& database) const {
 }
 
 std::string PrivatePostgres::createDatabase() {
+  std::lock_guard lock(mutex_);
   const std::string name = "test_" + std::to_string(++databases_);
   pqxx::connection connection(uri());
   pqxx::nontransaction command(connection);

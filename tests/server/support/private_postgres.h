@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class PrivatePostgres {
   // Throws std::runtime_error with the server's log when the cluster cannot be made or started.
   static std::unique_ptr<PrivatePostgres> start(const Options& options);
   static std::unique_ptr<PrivatePostgres> start() { return start(Options{}); }
+  // One cluster for the whole test program, started on first use and stopped when the program
+  // exits; tests take a database of their own in it (createDatabase).
+  static PrivatePostgres& shared();
   ~PrivatePostgres();
   PrivatePostgres(const PrivatePostgres&) = delete;
   PrivatePostgres& operator=(const PrivatePostgres&) = delete;
@@ -50,6 +54,7 @@ class PrivatePostgres {
   int port_ = 0;
   bool running_ = false;
   int databases_ = 0;
+  std::mutex mutex_;
 };
 
 }  // namespace plivan::server::testing
