@@ -19,7 +19,8 @@ namespace plivan::server {
 // at a time, which is what SqliteStore does, so a service written and tested on SQLite (read a
 // row, decide, write) stays right here without locks of its own. The price is that PostgreSQL may
 // cancel a transaction that collided with another (40001) or broke a deadlock (40P01); the store
-// runs the work again on a fresh snapshot a few times, with a short random pause between tries.
+// runs the work again on a fresh snapshot a few times, with a short random pause between tries,
+// the runs again one at a time so that colliding work cannot keep cancelling itself.
 //
 // Unlike SQLite, PostgreSQL ends the whole transaction when one statement fails: work that catches
 // an SqlError and goes on gets SqlError from its next statement, and the transaction is rolled back
@@ -76,6 +77,7 @@ class PostgresStore final : public SqlStore {
   std::vector<std::unique_ptr<Connection>> idle_;
   std::size_t open_ = 0;
   std::uint64_t generation_ = 0;
+  std::mutex retryGate_;
   std::atomic<std::uint64_t> retries_{0};
   std::atomic<std::uint64_t> opened_{0};
 };
