@@ -146,6 +146,13 @@ TYPED_TEST(SqlStoreContract, AThrowingTransactionLeavesNothingBehind) {
     session.execute("INSERT INTO items (id, name) VALUES (4, 'd')");
   }),
                SqlConstraintError);
+  // Every constraint refuses the same way in both stores, NOT NULL included.
+  store->migrate("strict", {{1, "CREATE TABLE strict (id BIGINT PRIMARY KEY, must TEXT NOT NULL)",
+                             "CREATE TABLE strict (id BIGINT PRIMARY KEY, must TEXT NOT NULL)"}});
+  EXPECT_THROW(store->transaction([](SqlSession& session) {
+    session.execute("INSERT INTO strict (id, must) VALUES ($1, $2)", {std::int64_t{1}, std::monostate{}});
+  }),
+               SqlConstraintError);
   // A broken statement is a store failure, not a refused write.
   try {
     store->transaction([](SqlSession& session) {
