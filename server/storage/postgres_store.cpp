@@ -220,6 +220,17 @@ SqlValue fieldValue(const pqxx::field& field, pqxx::oid type) {
   }
 }
 
+// Without connect_timeout libpq waits as long as the system lets a connection attempt hang (minutes
+// for an address that does not answer); the URI's own setting wins.
+std::string withConnectTimeout(const std::string& uri, std::chrono::seconds timeout) {
+  if (timeout.count() <= 0 || uri.find("connect_timeout") != std::string::npos) return uri;
+  const std::string setting = "connect_timeout=" + std::to_string(timeout.count());
+  if (uri.starts_with("postgresql://") || uri.starts_with("postgres://")) {
+    return uri + (uri.find('?') == std::string::npos ? "?" : "&") + setting;
+  }
+  return uri.empty() ? setting : uri + " " + setting;
+}
+
 void pause(std::chrono::milliseconds longest) {
   thread_local std::minstd_rand random(std::random_device{}());
   std::uniform_int_distribution<long> spread(1, std::max<long>(1, static_cast<long>(longest.count())));
@@ -306,7 +317,8 @@ class PostgresStore::Session final : public SqlSession {
 
 PostgresStore::PostgresStore(const std::string& uri) : PostgresStore(uri, Options{}) {}
 
-PostgresStore::PostgresStore(const std::string& uri, const Options& options) : uri_(uri), options_(options) {
+PostgresStore::PostgresStore(const std::string& uri, const Options& options)
+    : uri_(withConnectTimeout(uri, options.connectTimeout)), options_(options) {
   options_.poolSize = std::max<std::size_t>(1, options_.poolSize);
   options_.attempts = std::max(1, options_.attempts);
   release(acquire(), true);

@@ -37,6 +37,9 @@ class PostgresStore final : public SqlStore {
     std::chrono::milliseconds connectionWait{10000};
     // Limit for one statement (0: PostgreSQL's own setting).
     std::chrono::milliseconds statementTimeout{30000};
+    // Limit for opening a connection (libpq counts whole seconds, at least 2), unless the URI
+    // gives connect_timeout itself.
+    std::chrono::seconds connectTimeout{10};
   };
 
   // Key of the transaction-scoped advisory lock taken around migrations.

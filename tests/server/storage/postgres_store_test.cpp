@@ -2,7 +2,11 @@
 // the connection pool, a server that restarts under it, and servers that migrate at once.
 #include "tests/server/storage/store_backends.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <pqxx/pqxx>
 
@@ -269,6 +273,25 @@ TEST_F(PostgresStoreTest, TheStoreCarriesOnWhenTheServerRestartsUnderIt) {
   PrivatePostgres::shared().startAgain();
   store->transaction([](SqlSession& session) { session.execute("UPDATE rows SET n = 2 WHERE id = 'a'"); });
   EXPECT_EQ(count(*store, "SELECT n FROM rows WHERE id = 'a'"), 2);
+}
+
+// A server that takes the connection but never answers (a wrong port, a stuck proxy): the store
+// gives up after its connect timeout with SqlError instead of hanging the server's start.
+TEST(PostgresStoreStart, AServerThatNeverAnswersIsReportedNotWaitedForForever) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);  // the kernel completes the handshake; nobody ever replies
+  PostgresStore::Options options;
+  options.connectTimeout = std::chrono::seconds(2);
+  const std::string uri = "postgresql://plivan@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+  EXPECT_THROW(PostgresStore(uri, options), SqlError);
+  ::close(listener);
 }
 
 // A load run: 200 callers at once through the default pool, each appending to its own numbered
