@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <random>
 #include <thread>
 
@@ -326,20 +327,33 @@ PostgresStore::PostgresStore(const std::string& uri, const Options& options)
 
 PostgresStore::~PostgresStore() = default;
 
+// A caller waiting for a connection; callers are served in the order they came, so under a full
+// pool no transaction waits much longer than the others.
+struct PostgresStore::Waiter {
+  std::condition_variable ready;
+  std::unique_ptr<Connection> handed;
+  bool mayOpen = false;  // given the place of a closed connection: opens its own
+};
+
 std::unique_ptr<PostgresStore::Connection> PostgresStore::acquire() {
   std::unique_lock lock(mutex_);
-  const auto free = [this] {
-    return !idle_.empty() || open_ < options_.poolSize;
-  };
-  if (!returned_.wait_for(lock, options_.connectionWait, free)) {
-    throw SqlError("PostgreSQL: no connection came free in time");
-  }
-  if (!idle_.empty()) {
+  if (waiters_.empty() && !idle_.empty()) {
     std::unique_ptr<Connection> connection = std::move(idle_.back());
     idle_.pop_back();
     return connection;
   }
-  ++open_;
+  if (waiters_.empty() && open_ < options_.poolSize) {
+    ++open_;
+  } else {
+    Waiter waiter;
+    waiters_.push_back(&waiter);
+    if (!waiter.ready.wait_for(lock, options_.connectionWait,
+                               [&] { return waiter.handed || waiter.mayOpen; })) {
+      waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &waiter));
+      throw SqlError("PostgreSQL: no connection came free in time");
+    }
+    if (waiter.handed) return std::move(waiter.handed);
+  }
   const std::uint64_t generation = generation_;
   lock.unlock();
   try {
@@ -348,36 +362,46 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::acquire() {
     return connection;
   } catch (const std::exception& error) {
     lock.lock();
-    --open_;
-    returned_.notify_one();
+    passPlaceLocked();
     throw ConnectFailed("PostgreSQL: cannot connect: " + firstLine(error.what()));
   }
 }
 
+void PostgresStore::passPlaceLocked() {
+  if (waiters_.empty()) {
+    --open_;
+    return;
+  }
+  Waiter* next = waiters_.front();
+  waiters_.pop_front();
+  next->mayOpen = true;
+  next->ready.notify_one();
+}
+
 void PostgresStore::release(std::unique_ptr<Connection> connection, bool healthy) {
   std::unique_ptr<Connection> closing;
-  {
-    std::lock_guard lock(mutex_);
-    if (healthy && connection->generation == generation_ && connection->link.is_open()) {
+  std::lock_guard lock(mutex_);
+  if (healthy && connection->generation == generation_ && connection->link.is_open()) {
+    if (waiters_.empty()) {
       idle_.push_back(std::move(connection));
     } else {
-      closing = std::move(connection);
-      --open_;
+      Waiter* next = waiters_.front();
+      waiters_.pop_front();
+      next->handed = std::move(connection);
+      next->ready.notify_one();
     }
+  } else {
+    closing = std::move(connection);
+    passPlaceLocked();
   }
-  returned_.notify_one();
-  // closing disconnects here, outside the lock.
 }
 
 void PostgresStore::forgetIdle() {
   std::vector<std::unique_ptr<Connection>> closing;
-  {
-    std::lock_guard lock(mutex_);
-    ++generation_;
-    closing.swap(idle_);
-    open_ -= closing.size();
-  }
-  returned_.notify_all();
+  std::lock_guard lock(mutex_);
+  ++generation_;
+  closing.swap(idle_);
+  for (std::size_t n = 0; n < closing.size(); ++n) passPlaceLocked();
 }
 
 void PostgresStore::transaction(const std::function<void(SqlSession&)>& work) {

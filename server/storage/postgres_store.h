@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,18 +67,21 @@ class PostgresStore final : public SqlStore {
  private:
   class Connection;
   class Session;
+  struct Waiter;
 
   std::unique_ptr<Connection> acquire();
   void release(std::unique_ptr<Connection> connection, bool healthy);
   // A dropped connection usually means the server restarted: the idle ones are dead too.
   void forgetIdle();
+  // A connection closed: the first waiting caller may open one in its place.
+  void passPlaceLocked();
 
   std::string uri_;
   Options options_;
   std::mutex mutex_;
-  std::condition_variable returned_;
+  std::deque<Waiter*> waiters_;
   std::vector<std::unique_ptr<Connection>> idle_;
-  std::size_t open_ = 0;
+  std::size_t open_ = 0;  // connections open, being opened, or whose place a waiter was given
   std::uint64_t generation_ = 0;
   std::mutex retryGate_;
   std::atomic<std::uint64_t> retries_{0};

@@ -239,6 +239,30 @@ TEST_F(PostgresStoreTest, ThePoolHoldsNoMoreConnectionsThanItsSize) {
   EXPECT_LE(store->connectionsOpened(), 3u);
 }
 
+// A caller that finds every connection taken for longer than the store waits gets SqlError (the
+// HTTP front answers 5xx) instead of queueing without end; the pool works on once one comes back.
+TEST_F(PostgresStoreTest, ACallerThatWaitsTooLongForAConnectionIsRefused) {
+  PostgresStore::Options options;
+  options.poolSize = 1;
+  options.connectionWait = std::chrono::milliseconds(100);
+  auto store = open(options);
+  makeRows(*store);
+  std::latch holding(1);
+  std::latch refused(1);
+  std::thread holder([&] {
+    store->transaction([&](SqlSession& session) {
+      session.execute("UPDATE rows SET n = 1 WHERE id = 'a'");
+      holding.count_down();
+      refused.wait();
+    });
+  });
+  holding.wait();
+  EXPECT_THROW(store->transaction([](SqlSession& session) { session.query("SELECT 1"); }), SqlError);
+  refused.count_down();
+  holder.join();
+  EXPECT_EQ(count(*store, "SELECT n FROM rows WHERE id = 'a'"), 1);
+}
+
 // A restart drops every pooled connection; the next transaction must find that out and work on a
 // new one. While the server is down a transaction fails with SqlError rather than hanging.
 TEST_F(PostgresStoreTest, TheStoreCarriesOnWhenTheServerRestartsUnderIt) {
