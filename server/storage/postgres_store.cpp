@@ -410,11 +410,11 @@ void PostgresStore::transaction(const std::function<void(SqlSession&)>& work) {
     std::exception_ptr error;
     Failure failure = Failure::none;
     std::unique_ptr<Connection> connection;
-    // Work that lost twice runs again one at a time in this process: on a hot row the
+    // Work that lost four times runs again one at a time in this process: on a hot row the
     // runs that lost would otherwise keep colliding with each other and could lose every time. The
     // gate is taken before a connection, never while holding one, so it cannot deadlock with them.
     std::unique_lock<std::mutex> gate;
-    if (attempt > 2) gate = std::unique_lock(retryGate_);
+    if (attempt > 4) gate = std::unique_lock(retryGate_);
     try {
       connection = acquire();
       pqxx::transaction<pqxx::serializable> transaction(connection->link);

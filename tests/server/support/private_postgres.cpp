@@ -135,7 +135,13 @@ std::unique_ptr<PrivatePostgres> PrivatePostgres::start(const Options& options) 
 }
 
 PrivatePostgres& PrivatePostgres::shared() {
-  static const std::unique_ptr<PrivatePostgres> cluster = start();
+  // PLIVAN_PG_DURABLE=1 makes commits reach the disk, for load figures that count them.
+  static const std::unique_ptr<PrivatePostgres> cluster = [] {
+    Options options;
+    const char* durable = std::getenv("PLIVAN_PG_DURABLE");
+    options.durable = durable != nullptr && std::string(durable) == "1";
+    return start(options);
+  }();
   return *cluster;
 }
 

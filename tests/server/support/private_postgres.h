@@ -27,7 +27,8 @@ class PrivatePostgres {
   static std::unique_ptr<PrivatePostgres> start(const Options& options);
   static std::unique_ptr<PrivatePostgres> start() { return start(Options{}); }
   // One cluster for the whole test program, started on first use and stopped when the program
-  // exits; tests take a database of their own in it (createDatabase).
+  // exits; tests take a database of their own in it (createDatabase). PLIVAN_PG_DURABLE=1 turns
+  // durability on.
   static PrivatePostgres& shared();
   ~PrivatePostgres();
   PrivatePostgres(const PrivatePostgres&) = delete;
