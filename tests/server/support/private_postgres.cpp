@@ -64,6 +64,13 @@ bool runningAsRoot() {
   return ::geteuid() == 0;
 }
 
+std::string copyProgram() {
+  for (const char* candidate : {"/usr/bin/cp", "/bin/cp"}) {
+    if (::access(candidate, X_OK) == 0) return candidate;
+  }
+  throw std::runtime_error("cp not found");
+}
+
 fs::path runuser() {
   for (const char* candidate : {"/usr/sbin/runuser", "/sbin/runuser", "/usr/bin/runuser"}) {
     if (::access(candidate, X_OK) == 0) return candidate;
@@ -100,14 +107,12 @@ std::optional<fs::path> PrivatePostgres::binaries() {
 PrivatePostgres::PrivatePostgres(fs::path folder, fs::path bin)
     : folder_(std::move(folder)), bin_(std::move(bin)) {}
 
-std::unique_ptr<PrivatePostgres> PrivatePostgres::start(const Options& options) {
-  const std::optional<fs::path> bin = binaries();
-  if (!bin) throw std::runtime_error("PostgreSQL is not installed");
-  std::string pattern = (fs::temp_directory_path() / "plivan-pg-XXXXXX").string();
+// A fresh folder the server's user owns.
+fs::path PrivatePostgres::makeFolder(const std::string& prefix) {
+  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp");
   }
-  std::unique_ptr<PrivatePostgres> cluster(new PrivatePostgres(pattern, *bin));
   if (runningAsRoot()) {
     const passwd* nobody = ::getpwnam("nobody");
     if (nobody == nullptr) throw std::runtime_error("running as root needs the user nobody");
@@ -115,10 +120,34 @@ std::unique_ptr<PrivatePostgres> PrivatePostgres::start(const Options& options) 
       throw std::system_error(errno, std::generic_category(), "chown " + pattern);
     }
   }
+  return pattern;
+}
+
+// initdb takes a second or more and every test program starts a cluster, so its output is made
+// once per PostgreSQL installation and user and copied. It is made aside and renamed into place,
+// so test programs starting together never see half of it.
+fs::path PrivatePostgres::templateData(const fs::path& bin) {
+  const uid_t owner = runningAsRoot() ? ::getpwnam("nobody")->pw_uid : ::geteuid();
+  const fs::path ready = fs::temp_directory_path() / ("plivan-pg-template-" + std::to_string(owner) + "-" +
+                                                      std::to_string(std::hash<std::string>{}(bin.string())));
+  std::error_code error;
+  if (fs::exists(ready / "data" / "PG_VERSION", error)) return ready / "data";
+  PrivatePostgres maker(makeFolder("plivan-pg-making-"), bin);
+  maker.run({(bin / "initdb").string(), "-D", (maker.folder_ / "data").string(), "-A", "trust", "-U",
+             "plivan", "-E", "UTF8", "--locale=C", "--no-sync"},
+            "initdb");
+  // Fails when another program got there first; its template is as good, and ours goes.
+  fs::rename(maker.folder_, ready, error);
+  return ready / "data";
+}
+
+std::unique_ptr<PrivatePostgres> PrivatePostgres::start(const Options& options) {
+  const std::optional<fs::path> bin = binaries();
+  if (!bin) throw std::runtime_error("PostgreSQL is not installed");
+  const fs::path source = templateData(*bin);
+  std::unique_ptr<PrivatePostgres> cluster(new PrivatePostgres(makeFolder("plivan-pg-"), *bin));
   const fs::path data = cluster->folder_ / "data";
-  cluster->run({(*bin / "initdb").string(), "-D", data.string(), "-A", "trust", "-U", "plivan", "-E", "UTF8",
-                "--locale=C", "--no-sync"},
-               "initdb");
+  cluster->run({copyProgram(), "-a", source.string(), data.string()}, "copy the cluster template");
   {
     // Settings the tests rely on: a short deadlock check so a provoked deadlock resolves at once,
     // and no durability work unless a load run measures it.

@@ -47,6 +47,8 @@ class PrivatePostgres {
 
  private:
   PrivatePostgres(std::filesystem::path folder, std::filesystem::path bin);
+  static std::filesystem::path makeFolder(const std::string& prefix);
+  static std::filesystem::path templateData(const std::filesystem::path& bin);
   void run(const std::vector<std::string>& arguments, const std::string& what) const;
   void startServer();
 
