@@ -1,5 +1,7 @@
 #include "server/storage/postgres_store.h"
 
+#include <poll.h>
+
 #include <pqxx/pqxx>
 
 #include <algorithm>
@@ -251,6 +253,14 @@ class PostgresStore::Connection {
     }
   }
 
+  // An idle connection has nothing to read; something there is the server's goodbye (it restarted
+  // or ended the session) or the end of the stream. Such a connection is dropped before use, which
+  // spares the transaction a failed first try.
+  bool looksAlive() {
+    pollfd socket{link.sock(), POLLIN, 0};
+    return socket.fd >= 0 && ::poll(&socket, 1, 0) == 0;
+  }
+
   pqxx::connection link;
   // The server's notices ("table exists, skipping") go nowhere rather than to stderr.
   pqxx::quiet_errorhandler quiet;
@@ -336,11 +346,14 @@ struct PostgresStore::Waiter {
 };
 
 std::unique_ptr<PostgresStore::Connection> PostgresStore::acquire() {
+  std::vector<std::unique_ptr<Connection>> dead;  // closed once the lock is let go
   std::unique_lock lock(mutex_);
-  if (waiters_.empty() && !idle_.empty()) {
+  while (waiters_.empty() && !idle_.empty()) {
     std::unique_ptr<Connection> connection = std::move(idle_.back());
     idle_.pop_back();
-    return connection;
+    if (connection->looksAlive()) return connection;
+    dead.push_back(std::move(connection));
+    --open_;
   }
   if (waiters_.empty() && open_ < options_.poolSize) {
     ++open_;

@@ -299,6 +299,23 @@ TEST_F(PostgresStoreTest, TheStoreCarriesOnWhenTheServerRestartsUnderIt) {
   EXPECT_EQ(count(*store, "SELECT n FROM rows WHERE id = 'a'"), 2);
 }
 
+// The server restarts while a transaction is half done: nothing of it was committed, so the store
+// runs the work again on a new connection and it is kept exactly once.
+TEST_F(PostgresStoreTest, WorkCutOffByARestartRunsAgainAndIsKeptOnce) {
+  auto store = open();
+  makeRows(*store);
+  int runs = 0;
+  store->transaction([&](SqlSession& session) {
+    ++runs;
+    session.execute("UPDATE rows SET n = n + 1 WHERE id = 'a'");
+    if (runs == 1) PrivatePostgres::shared().restart();
+    session.execute("UPDATE rows SET n = n + 1 WHERE id = 'b'");
+  });
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(count(*store, "SELECT n FROM rows WHERE id = 'a'"), 1);
+  EXPECT_EQ(count(*store, "SELECT n FROM rows WHERE id = 'b'"), 1);
+}
+
 // A server that takes the connection but never answers (a wrong port, a stuck proxy): the store
 // gives up after its connect timeout with SqlError instead of hanging the server's start.
 TEST(PostgresStoreStart, AServerThatNeverAnswersIsReportedNotWaitedForForever) {

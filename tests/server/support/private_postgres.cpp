@@ -21,6 +21,14 @@
 
 extern char** environ;
 
+// libpqxx 6.4 drops the libpq result of a statement whose connection broke under it (it asks the
+// dead connection for its encoding before taking the result over): a couple of kilobytes per
+// broken connection, which the restart tests provoke on purpose. Only that path is excused.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:pqxx::connection_base::exec_params\n";
+}
+
 namespace plivan::server::testing {
 
 namespace {
