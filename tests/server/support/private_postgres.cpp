@@ -164,10 +164,12 @@ std::unique_ptr<PrivatePostgres> PrivatePostgres::start(const Options& options) 
          << "unix_socket_directories = '" << cluster->folder_.string() << "'\n"
          << "deadlock_timeout = 50ms\n"
          << "max_connections = 300\n"
+         << "shared_buffers = 32MB\n"
          << "log_min_messages = warning\n"
          << (options.durable ? "" : "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n");
   }
   cluster->startServer();
+  cluster->watchOverCluster();
   return cluster;
 }
 
@@ -221,6 +223,39 @@ void PrivatePostgres::startServer() {
       if (attempt == 3) throw;
     }
   }
+}
+
+// A test killed at its time limit never reaches the destructor; a small watcher in a session of its
+// own then stops the server and deletes the folder once this process is gone.
+void PrivatePostgres::watchOverCluster() const {
+  std::vector<std::string> command{"/bin/sh",
+                                   "-c",
+                                   "parent=$1; folder=$2; shift 2; "
+                                   "while kill -0 \"$parent\" 2>/dev/null; do sleep 1; done; "
+                                   "\"$@\"; rm -rf \"$folder\"",
+                                   "plivan-pg-watch",
+                                   std::to_string(::getpid()),
+                                   folder_.string()};
+  if (runningAsRoot()) command.insert(command.end(), {runuser().string(), "-u", "nobody", "--"});
+  command.insert(command.end(), {(bin_ / "pg_ctl").string(), "-D", (folder_ / "data").string(), "-m",
+                                 "immediate", "-w", "stop"});
+  std::vector<char*> argv;
+  for (std::string& argument : command) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // Nothing inherited: CTest waits for every holder of the test's output to close it.
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_RDWR, 0);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t watcher = 0;
+  const int spawned = ::posix_spawn(&watcher, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::system_error(spawned, std::generic_category(), "start the cluster's watcher");
 }
 
 void PrivatePostgres::restart() {

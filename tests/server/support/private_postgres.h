@@ -51,6 +51,7 @@ class PrivatePostgres {
   static std::filesystem::path templateData(const std::filesystem::path& bin);
   void run(const std::vector<std::string>& arguments, const std::string& what) const;
   void startServer();
+  void watchOverCluster() const;
 
   std::filesystem::path folder_;
   std::filesystem::path bin_;
