@@ -110,7 +110,10 @@ TYPED_TEST(SqlStoreContract, ParametersBindByNumberAndAggregatesComeBackAsIntege
     byNumber =
         session.query("SELECT id FROM vals WHERE t = $2 AND i = $1", {std::int64_t{30}, std::string("y")});
     // A parameter past the last one the statement names is left out, as SQLite does.
-    unusedLast = session.query("SELECT id FROM vals WHERE id = $1", {std::int64_t{4}, std::string("unused")});
+    // ... and a "$9" inside quotes or a comment is no parameter.
+    unusedLast =
+        session.query("SELECT id FROM vals WHERE id = $1 AND t <> '$9' -- $8\n AND \"t\" <> 'it''s $7'",
+                      {std::int64_t{4}, std::string("unused")});
     aggregates = session.query(
         "SELECT SUM(i), COUNT(*), MAX(i), COUNT(*) > 2, COALESCE(SUM(i), 0) FROM vals WHERE t = $1",
         {std::string("y")});
