@@ -19,8 +19,12 @@ namespace plivan::server {
 // at a time, which is what SqliteStore does, so a service written and tested on SQLite (read a
 // row, decide, write) stays right here without locks of its own. The price is that PostgreSQL may
 // cancel a transaction that collided with another (40001) or broke a deadlock (40P01); the store
-// runs the work again on a fresh snapshot a few times, with a short random pause between tries,
-// the runs again one at a time so that colliding work cannot keep cancelling itself.
+// runs the work again on a fresh snapshot a few times, with a short random pause between tries;
+// work that lost four times takes its next tries one at a time, so a hot row cannot starve it.
+//
+// Connections come from a pool of Options::poolSize; callers waiting for one are served in the
+// order they came. An idle connection the server has closed (a restart) is dropped before use,
+// and work cut off by a lost connection before its commit runs again on a new one.
 //
 // Unlike SQLite, PostgreSQL ends the whole transaction when one statement fails: work that catches
 // an SqlError and goes on gets SqlError from its next statement, and the transaction is rolled back
