@@ -84,6 +84,13 @@ TYPED_TEST(SqlStoreContract, ValuesOfEveryKindComeBackAsTheyWereWritten) {
   store->transaction(
       [&](SqlSession& session) { rows = session.query("SELECT id, i, t, b FROM vals ORDER BY id"); });
   ASSERT_EQ(rows.size(), cases.size());
+  // Bytes find their row as a key, the way a digest does.
+  SqlRows found;
+  store->transaction([&](SqlSession& session) {
+    found = session.query("SELECT id FROM vals WHERE b = $1", {SqlBlob{everyByte()}});
+  });
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].integer(0), 0);
   for (std::size_t n = 0; n < cases.size(); ++n) {
     SCOPED_TRACE("row " + std::to_string(n));
     EXPECT_EQ(rows[n].value(0), SqlValue(static_cast<std::int64_t>(n)));
