@@ -33,8 +33,10 @@ namespace plivan::server {
 class PostgresStore final : public SqlStore {
  public:
   struct Options {
-    // Connections held at most; transactions beyond wait for one to come back.
-    std::size_t poolSize = 16;
+    // Connections held at most; transactions beyond wait for one to come back. More connections
+    // than the database has cores mostly add collisions (measured on 2 cores: 8 gave the same
+    // throughput as 16 with half the p99).
+    std::size_t poolSize = 8;
     // Runs of one transaction when PostgreSQL cancels it for a collision or a deadlock.
     int attempts = 10;
     // How long a transaction waits for a free connection before it fails.
