@@ -162,4 +162,10 @@ void SmtpMailer::send(const MailMessage& message) {
   if (code != CURLE_OK) throw MailError(std::string("E-posta gönderilemedi: ") + curl_easy_strerror(code));
 }
 
+std::shared_ptr<Mailer> mailerFromEnvironment() {
+  auto settings = SmtpSettings::fromEnvironment();
+  if (!settings) return nullptr;
+  return std::make_shared<SmtpMailer>(std::move(*settings));
+}
+
 }  // namespace plivan::server

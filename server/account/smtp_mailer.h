@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,5 +41,8 @@ class SmtpMailer final : public Mailer {
  private:
   SmtpSettings settings_;
 };
+
+// The mailer the server runs with: SMTP when PLIVAN_SMTP_URL is set, otherwise none (nullptr).
+std::shared_ptr<Mailer> mailerFromEnvironment();
 
 }  // namespace plivan::server
