@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <latch>
+#include <thread>
 
 namespace plivan::server::test {
 namespace {
@@ -472,6 +474,36 @@ TEST_F(AccountRoutesTest, MalformedRequestsAreRefusedWithGecersizIstek) {
   duplicate["eposta"] = kEmail;
   EXPECT_EQ(call("POST", "/v1/hesap/kayit", duplicate).status, 409);
   EXPECT_EQ(call("POST", "/v1/hesap/kayit", good).status, 201);
+}
+
+TEST_F(AccountRoutesTest, ConcurrentRegistrationsOfOneAddressMakeOneAccount) {
+  // A hash slow enough (4 MiB) that requests started together all pass the check for the address
+  // before the first one inserts.
+  AccountOptions options;
+  options.hashLimits = LoginHashLimits{1, 4u << 20};
+  AccountRoutes routes(*store_, clock_, mailer_, options);
+  const std::string body = json{
+      {"eposta", kEmail},
+      {"giris_gizlisi", hex64(kSeed)},
+      {"kasa_id", vaultIdOf(kSeed)},
+      {"sarili_anahtar", wrappedKeyOf(kSeed)},
+      {"kasa_belirtec_ozeti",
+       hex64('b')}}.dump();
+  std::vector<int> statuses(6);
+  std::latch start(static_cast<std::ptrdiff_t>(statuses.size()));
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      statuses[i] =
+          callWith(routes, "POST", "/v1/hesap/kayit", body, "", "192.0.2." + std::to_string(i)).status;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 201), 1);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 409), 5);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM accounts"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM account_sessions"), 1);
 }
 
 TEST_F(AccountRoutesTest, OnlyItsOwnPathsAreAnswered) {
