@@ -57,6 +57,10 @@ ApiResponse escrowClosed() {
   return ApiResponse::error(503, "emanet_kapali", "Bu sunucu anahtar emaneti tutmuyor.");
 }
 
+ApiResponse emailInUse() {
+  return ApiResponse::error(409, "eposta_kullanimda", "Bu e-posta adresiyle kayıtlı bir hesap var.");
+}
+
 ApiResponse vaultMismatch() {
   return ApiResponse::error(409, "kasa_kimligi_uyusmazligi",
                             "Kasa kimliği, kayıtlı kasanın belirteciyle uyuşmuyor.");
@@ -319,8 +323,7 @@ ApiResponse AccountRoutes::registerAccount(const ApiRequest& request, AccountReq
       return verdict.set(std::move(*limited));
     }
     if (accountByEmail(session, email)) {
-      return verdict.set(
-          ApiResponse::error(409, "eposta_kullanimda", "Bu e-posta adresiyle kayıtlı bir hesap var."));
+      return verdict.set(emailInUse());
     }
     if (vaultBindingConflicts(session, vaultId, tokenDigest, "")) return verdict.set(vaultMismatch());
   });
@@ -331,31 +334,30 @@ ApiResponse AccountRoutes::registerAccount(const ApiRequest& request, AccountReq
   AccountRow account;
   std::string sessionToken;
   std::string code;
-  try {
-    store_.transaction([&](SqlSession& session) {
-      verdict = {};
-      if (vaultBindingConflicts(session, vaultId, tokenDigest, "")) return verdict.set(vaultMismatch());
-      account = AccountRow{"hesap_" + secrets::randomHex16(),
-                           email,
-                           loginHash,
-                           vaultId,
-                           tokenDigest,
-                           wrappedKey,
-                           recoveryWrapped,
-                           std::nullopt,
-                           false};
-      session.execute(
-          "INSERT INTO accounts (id, email, login_hash, vault_id, vault_token_digest, wrapped_key, "
-          "recovery_wrapped, email_verified, created_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, 0, $8)",
-          {account.id, email, loginHash, vaultId, tokenDigest, wrappedKey,
-           recoveryWrapped ? SqlValue(*recoveryWrapped) : SqlValue(std::monostate{}), now});
-      sessionToken = openSession(session, account.id, now);
-      code = issueCode(session, account.id, kPurposeEmail, now);
-    });
-  } catch (const SqlConstraintError&) {
-    // Another request registered the same address in between.
-    return ApiResponse::error(409, "eposta_kullanimda", "Bu e-posta adresiyle kayıtlı bir hesap var.");
-  }
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    if (vaultBindingConflicts(session, vaultId, tokenDigest, "")) return verdict.set(vaultMismatch());
+    account = AccountRow{"hesap_" + secrets::randomHex16(),
+                         email,
+                         loginHash,
+                         vaultId,
+                         tokenDigest,
+                         wrappedKey,
+                         recoveryWrapped,
+                         std::nullopt,
+                         false};
+    // A request for the same address may have passed the check above meanwhile; the conflict
+    // clause lets the transaction go on (PostgreSQL would end it at a failed insert).
+    const std::int64_t inserted = session.execute(
+        "INSERT INTO accounts (id, email, login_hash, vault_id, vault_token_digest, wrapped_key, "
+        "recovery_wrapped, email_verified, created_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, 0, $8) "
+        "ON CONFLICT (email) DO NOTHING",
+        {account.id, email, loginHash, vaultId, tokenDigest, wrappedKey,
+         recoveryWrapped ? SqlValue(*recoveryWrapped) : SqlValue(std::monostate{}), now});
+    if (inserted == 0) return verdict.set(emailInUse());
+    sessionToken = openSession(session, account.id, now);
+    code = issueCode(session, account.id, kPurposeEmail, now);
+  });
   if (verdict) return std::move(*verdict.answer);
 
   // Without mail the account still exists; the address waits for a new code or the operator.
