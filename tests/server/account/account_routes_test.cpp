@@ -176,6 +176,38 @@ TEST_F(AccountRoutesTest, ResetToANewVaultNeedsConsentDropsTheOldVaultAndItsKeys
       count("SELECT COUNT(*) FROM accounts WHERE recovery_wrapped IS NOT NULL OR escrow_key IS NOT NULL"), 0);
 }
 
+TEST_F(AccountRoutesTest, AVaultDeletionThatFailsUndoesTheWholeReset) {
+  AccountOptions options;
+  options.deleteVault = [](SqlSession& session, const std::string&) {
+    session.execute("UPDATE accounts SET email = 'silinmemeli@atolye.com.tr'");
+    throw SqlError("disk full");
+  };
+  routes_ = makeRoutes(mailer_, options);
+  verifiedAccount(kEmail, kSeed);
+  const std::string resetTokenText = resetToken(kEmail).body.at("sifirlama_belirteci");
+  ApiRequest apply;
+  apply.method = "POST";
+  apply.path = "/v1/hesap/sifre-sifirla-uygula";
+  apply.body = json{
+      {"sifirlama_belirteci", resetTokenText},
+      {"yeni_giris_gizlisi", hex64('f')},
+      {"yeni_sarili_anahtar", wrappedKeyOf('f')},
+      {"mod", "yeni_kasa"},
+      {"eski_veriyi_sil", true},
+      {"yeni_kasa_id", vaultIdOf('9')},
+      {"yeni_kasa_belirtec_ozeti",
+       hex64('8')}}.dump();
+  EXPECT_THROW(routes_->handle(apply), SqlError);
+
+  // The old password, the old vault and the reset token are all still there.
+  const Answer old = login(kEmail, hex64(kSeed));
+  ASSERT_EQ(old.status, 200);
+  EXPECT_EQ(old.body.at("kasa_id"), vaultIdOf(kSeed));
+  EXPECT_EQ(
+      call("POST", "/v1/hesap/sifre-sifirla-anahtar", json{{"sifirlama_belirteci", resetTokenText}}).code(),
+      "emanet_yok");
+}
+
 TEST_F(AccountRoutesTest, ANewVaultSharedWithAnotherAccountKeepsItsRecordsAndBindingsMustAgree) {
   int deletions = 0;
   AccountOptions options;
