@@ -1,0 +1,803 @@
+#include "server/account/account_routes.h"
+
+#include "server/account/account_request_reader.h"
+#include "server/account/account_schema.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <iostream>
+#include <utility>
+
+namespace plivan::server {
+
+namespace {
+
+using Json = nlohmann::json;
+namespace secrets = account_secrets;
+
+const char* const kPurposeEmail = "eposta";
+const char* const kPurposeReset = "sifre";
+
+ApiResponse ok(const Json& body = Json::object()) {
+  return ApiResponse::json(200, body);
+}
+
+ApiResponse invalidRequest(const std::string& message) {
+  return ApiResponse::error(400, "gecersiz_istek", message);
+}
+
+ApiResponse tooManyRequests(std::int64_t retryAfterSeconds) {
+  const std::string seconds = std::to_string(retryAfterSeconds);
+  ApiResponse response = ApiResponse::error(
+      429, "sinir_asildi", "Çok fazla istek yapıldı. Lütfen " + seconds + " saniye bekleyin.");
+  response.headers.emplace_back("Retry-After", seconds);
+  return response;
+}
+
+ApiResponse badSession() {
+  return ApiResponse::error(401, "oturum_gecersiz",
+                            "Oturum geçersiz veya kapanmış. Lütfen yeniden giriş yapın.");
+}
+
+ApiResponse badLogin() {
+  return ApiResponse::error(401, "gecersiz_giris", "E-posta veya şifre hatalı.");
+}
+
+ApiResponse badResetToken() {
+  return ApiResponse::error(401, "gecersiz_belirtec", "Sıfırlama belirteci geçersiz veya süresi dolmuş.");
+}
+
+ApiResponse mailClosed() {
+  return ApiResponse::error(503, "eposta_kapali", "E-posta servisi şu anda kullanılamıyor.");
+}
+
+ApiResponse escrowClosed() {
+  return ApiResponse::error(503, "emanet_kapali", "Bu sunucu anahtar emaneti tutmuyor.");
+}
+
+ApiResponse emailInUse() {
+  return ApiResponse::error(409, "eposta_kullanimda", "Bu e-posta adresiyle kayıtlı bir hesap var.");
+}
+
+ApiResponse vaultMismatch() {
+  return ApiResponse::error(409, "kasa_kimligi_uyusmazligi",
+                            "Kasa kimliği, kayıtlı kasanın belirteciyle uyuşmuyor.");
+}
+
+// One verdict per request: every handler runs its checks inside a transaction that commits (so
+// counted tries and rate hits stay), and either answers at once or hands over to the next step.
+struct Verdict {
+  std::optional<ApiResponse> answer;
+  void set(ApiResponse response) { answer = std::move(response); }
+  explicit operator bool() const { return answer.has_value(); }
+};
+
+struct AccountRow {
+  std::string id;
+  std::string email;
+  std::string loginHash;
+  std::string vaultId;
+  std::string vaultTokenDigest;
+  std::string wrappedKey;
+  std::optional<std::string> recoveryWrapped;
+  std::optional<std::string> escrowKey;
+  bool emailVerified = false;
+};
+
+const char* const kAccountColumns =
+    "id, email, login_hash, vault_id, vault_token_digest, wrapped_key, recovery_wrapped, escrow_key, "
+    "email_verified";
+
+std::optional<std::string> optionalText(const SqlRow& row, std::size_t column) {
+  if (row.isNull(column)) return std::nullopt;
+  return row.text(column);
+}
+
+std::optional<AccountRow> readAccount(const SqlRows& rows) {
+  if (rows.empty()) return std::nullopt;
+  const SqlRow& row = rows.front();
+  return AccountRow{row.text(0), row.text(1),          row.text(2),          row.text(3),        row.text(4),
+                    row.text(5), optionalText(row, 6), optionalText(row, 7), row.integer(8) != 0};
+}
+
+std::optional<AccountRow> accountByEmail(SqlSession& session, const std::string& email) {
+  return readAccount(
+      session.query(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE email = $1", {email}));
+}
+
+std::optional<AccountRow> accountById(SqlSession& session, const std::string& id) {
+  return readAccount(
+      session.query(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = $1", {id}));
+}
+
+struct SignedIn {
+  AccountRow account;
+  std::string tokenDigest;
+};
+
+std::optional<SignedIn> signedIn(SqlSession& session, const ApiRequest& request) {
+  const auto token = request.bearerToken();
+  if (!token || token->size() > 256) return std::nullopt;
+  const std::string digest = secrets::sha256Hex(*token);
+  const SqlRows rows =
+      session.query("SELECT account_id FROM account_sessions WHERE token_digest = $1", {digest});
+  if (rows.empty()) return std::nullopt;
+  auto account = accountById(session, rows[0].text(0));
+  if (!account) return std::nullopt;
+  return SignedIn{std::move(*account), digest};
+}
+
+// A new session; the token goes to the client once and only its digest stays.
+std::string openSession(SqlSession& session, const std::string& accountId, std::int64_t nowMs) {
+  const std::string token = secrets::randomToken();
+  session.execute("INSERT INTO account_sessions (token_digest, account_id, created_ms) VALUES ($1, $2, $3)",
+                  {secrets::sha256Hex(token), accountId, nowMs});
+  return token;
+}
+
+// The digest binds the code to its account and purpose, so equal codes of two accounts differ.
+std::string codeDigest(const std::string& accountId, const std::string& purpose, const std::string& code) {
+  return secrets::sha256Hex(accountId + ":" + purpose + ":" + code);
+}
+
+// Replaces the account's code of this purpose (a new code restarts the tries) and returns it.
+std::string issueCode(SqlSession& session, const std::string& accountId, const char* purpose,
+                      std::int64_t nowMs) {
+  const std::string code = secrets::sixDigitCode();
+  session.execute("DELETE FROM account_codes WHERE account_id = $1 AND purpose = $2", {accountId, purpose});
+  session.execute(
+      "INSERT INTO account_codes (account_id, purpose, code_digest, expires_ms, wrong_tries, used) "
+      "VALUES ($1, $2, $3, $4, 0, 0)",
+      {accountId, purpose, codeDigest(accountId, purpose, code), nowMs + AccountRoutes::kCodeLifetimeMs});
+  return code;
+}
+
+// Checks a typed code. Absent when it was right (it is then used up); otherwise the answer. A wrong
+// code counts a try, and the fifth wrong try kills the code.
+std::optional<ApiResponse> consumeCode(SqlSession& session, const std::string& accountId, const char* purpose,
+                                       const std::string& code, std::int64_t nowMs) {
+  const SqlRows rows = session.query(
+      "SELECT code_digest, expires_ms, wrong_tries, used FROM account_codes "
+      "WHERE account_id = $1 AND purpose = $2",
+      {accountId, purpose});
+  if (rows.empty()) {
+    return ApiResponse::error(404, "kod_bulunamadi",
+                              "Geçerli bir kod bulunamadı. Lütfen yeni bir kod isteyin.");
+  }
+  const SqlRow& row = rows[0];
+  if (row.integer(3) != 0) {
+    return ApiResponse::error(400, "kod_kullanilmis",
+                              "Bu kod daha önce kullanılmış. Lütfen yeni bir kod isteyin.");
+  }
+  const std::int64_t wrongTries = row.integer(2);
+  const auto blocked = [] {
+    return ApiResponse::error(
+        400, "kod_bloke", "Çok fazla hatalı deneme nedeniyle kod iptal edildi. Lütfen yeni bir kod isteyin.");
+  };
+  if (wrongTries >= AccountRoutes::kCodeMaxWrongTries) return blocked();
+  if (nowMs > row.integer(1)) {
+    return ApiResponse::error(400, "kod_zamani_doldu",
+                              "Kodun 10 dakikalık süresi dolmuş. Lütfen yeni bir kod isteyin.");
+  }
+  if (!secrets::equalSecrets(row.text(0), codeDigest(accountId, purpose, code))) {
+    session.execute(
+        "UPDATE account_codes SET wrong_tries = wrong_tries + 1 WHERE account_id = $1 AND purpose = $2",
+        {accountId, purpose});
+    const std::int64_t left = AccountRoutes::kCodeMaxWrongTries - (wrongTries + 1);
+    if (left <= 0) return blocked();
+    return ApiResponse::json(
+        400, Json{{"hata", "gecersiz_kod"}, {"mesaj", "Girilen kod hatalı."}, {"kalan_deneme", left}});
+  }
+  session.execute("UPDATE account_codes SET used = 1 WHERE account_id = $1 AND purpose = $2",
+                  {accountId, purpose});
+  return std::nullopt;
+}
+
+// The account of a live reset token, if any.
+std::optional<std::string> resetTokenAccount(SqlSession& session, const std::string& token,
+                                             std::int64_t nowMs) {
+  const SqlRows rows = session.query(
+      "SELECT account_id FROM account_reset_tokens WHERE token_digest = $1 AND expires_ms >= $2",
+      {secrets::sha256Hex(token), nowMs});
+  if (rows.empty()) return std::nullopt;
+  return rows[0].text(0);
+}
+
+// A vault ID and its token digest both follow from one master key, so across all accounts one ID
+// never goes with two digests (nor one digest with two IDs).
+bool vaultBindingConflicts(SqlSession& session, const std::string& vaultId, const std::string& tokenDigest,
+                           const std::string& exceptAccountId) {
+  return !session
+              .query(
+                  "SELECT 1 FROM accounts WHERE id <> $3 AND ((vault_id = $1 AND vault_token_digest <> $2) "
+                  "OR (vault_token_digest = $2 AND vault_id <> $1)) LIMIT 1",
+                  {vaultId, tokenDigest, exceptAccountId})
+              .empty();
+}
+
+// Removes what no longer counts: ended rate windows, reset tokens past their life, and codes a day
+// after they expired (until then they still answer "used" or "expired").
+void purgeOld(SqlSession& session, std::int64_t nowMs) {
+  RateLimiter::purgeEnded(session, nowMs);
+  session.execute("DELETE FROM account_reset_tokens WHERE expires_ms < $1", {nowMs});
+  session.execute("DELETE FROM account_codes WHERE expires_ms < $1", {nowMs - 24 * 60 * 60'000});
+}
+
+// Counts the request in every bucket; the answer names the longest wait of the buckets over limit.
+std::optional<ApiResponse> overLimit(SqlSession& session,
+                                     std::initializer_list<std::pair<std::string, RateRule>> buckets,
+                                     std::int64_t nowMs) {
+  // Now and then, and without any counter in memory, the tables are swept.
+  if (randombytes_uniform(128) == 0) purgeOld(session, nowMs);
+  std::optional<std::int64_t> wait;
+  for (const auto& [bucket, rule] : buckets) {
+    if (const auto seconds = RateLimiter::hit(session, bucket, rule, nowMs)) {
+      wait = std::max(wait.value_or(0), *seconds);
+    }
+  }
+  if (wait) return tooManyRequests(*wait);
+  return std::nullopt;
+}
+
+Json profileAnswer(const AccountRow& account, const std::string& sessionToken) {
+  return Json{{"hesap_id", account.id},
+              {"oturum_belirteci", sessionToken},
+              {"eposta_dogrulandi", account.emailVerified},
+              {"anahtar_emaneti_var", account.escrowKey.has_value()}};
+}
+
+}  // namespace
+
+AccountRoutes::AccountRoutes(SqlStore& store, const ServerClock& clock, std::shared_ptr<Mailer> mailer,
+                             AccountOptions options)
+    : store_(store),
+      clock_(clock),
+      mailer_(std::move(mailer)),
+      options_(std::move(options)),
+      hasher_(options_.hashLimits) {
+  store_.migrate("account", accountMigrations());
+}
+
+std::optional<ApiResponse> AccountRoutes::handle(const ApiRequest& request) {
+  static const std::string kRoot = "/v1/hesap";
+  if (request.path != kRoot && request.path.rfind(kRoot + "/", 0) != 0) return std::nullopt;
+
+  using Handler = ApiResponse (AccountRoutes::*)(const ApiRequest&, AccountRequestReader&);
+  struct Route {
+    const char* method;
+    const char* path;
+    Handler handler;
+  };
+  static const Route kRoutes[] = {
+      {"POST", "/v1/hesap/kayit", &AccountRoutes::registerAccount},
+      {"POST", "/v1/hesap/giris", &AccountRoutes::login},
+      {"POST", "/v1/hesap/eposta-dogrulama-iste", &AccountRoutes::requestEmailVerification},
+      {"POST", "/v1/hesap/eposta-dogrula", &AccountRoutes::verifyEmail},
+      {"POST", "/v1/hesap/sifre-sifirla-iste", &AccountRoutes::requestPasswordReset},
+      {"POST", "/v1/hesap/sifre-sifirla-dogrula", &AccountRoutes::verifyPasswordResetCode},
+      {"POST", "/v1/hesap/sifre-sifirla-anahtar", &AccountRoutes::keyEscrowForReset},
+      {"POST", "/v1/hesap/kurtarma-hazirla", &AccountRoutes::prepareRecovery},
+      {"POST", "/v1/hesap/sifre-sifirla-uygula", &AccountRoutes::applyPasswordReset},
+      {"POST", "/v1/hesap/sifre-degistir", &AccountRoutes::changePassword},
+      {"POST", "/v1/hesap/kurtarma-ayarla", &AccountRoutes::setRecovery},
+      {"POST", "/v1/hesap/anahtar-emaneti", &AccountRoutes::uploadKeyEscrow},
+      {"DELETE", "/v1/hesap/anahtar-emaneti", &AccountRoutes::deleteKeyEscrow},
+      {"POST", "/v1/hesap/cikis", &AccountRoutes::logout},
+      {"DELETE", "/v1/hesap", &AccountRoutes::deleteAccount},
+  };
+
+  bool knownPath = false;
+  for (const Route& route : kRoutes) {
+    if (request.path != route.path) continue;
+    knownPath = true;
+    if (request.method != route.method) continue;
+    if (request.body.size() > kMaxBodyBytes) {
+      return ApiResponse::error(413, "gecersiz_istek", "İstek gövdesi çok büyük.");
+    }
+    auto in = AccountRequestReader::parse(request.body);
+    if (!in) return invalidRequest("İstek gövdesi bir JSON nesnesi olmalıdır.");
+    return (this->*route.handler)(request, *in);
+  }
+  if (knownPath) return ApiResponse::error(405, "gecersiz_istek", "Bu yol bu yöntemi kabul etmiyor.");
+  return ApiResponse::error(404, "bulunamadi", "Böyle bir hesap işlemi yok.");
+}
+
+ApiResponse AccountRoutes::registerAccount(const ApiRequest& request, AccountRequestReader& in) {
+  const std::string email = in.email("eposta");
+  const std::string loginSecret = in.hex64("giris_gizlisi");
+  const std::string vaultId = in.vaultId("kasa_id");
+  const std::string wrappedKey = in.wrappedKey("sarili_anahtar");
+  const std::string tokenDigest = in.hex64("kasa_belirtec_ozeti");
+  // Sent only by other clients; kept when it is well formed.
+  const std::optional<std::string> recoveryWrapped = in.optionalWrappedKey("kurtarma_sarili");
+  if (!in.ok()) return invalidRequest(in.error());
+  const std::int64_t now = clock_.nowMs();
+
+  Verdict verdict;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    if (auto limited = overLimit(
+            session, {{"kayit:adres:" + request.remoteAddress, options_.rates.registerPerAddress}}, now)) {
+      return verdict.set(std::move(*limited));
+    }
+    if (accountByEmail(session, email)) {
+      return verdict.set(emailInUse());
+    }
+    if (vaultBindingConflicts(session, vaultId, tokenDigest, "")) return verdict.set(vaultMismatch());
+  });
+  if (verdict) return std::move(*verdict.answer);
+
+  // The slow hash runs outside any transaction, so other requests are not held up by it.
+  const std::string loginHash = hasher_.hash(loginSecret);
+  AccountRow account;
+  std::string sessionToken;
+  std::string code;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    if (vaultBindingConflicts(session, vaultId, tokenDigest, "")) return verdict.set(vaultMismatch());
+    account = AccountRow{"hesap_" + secrets::randomHex16(),
+                         email,
+                         loginHash,
+                         vaultId,
+                         tokenDigest,
+                         wrappedKey,
+                         recoveryWrapped,
+                         std::nullopt,
+                         false};
+    // A request for the same address may have passed the check above meanwhile; the conflict
+    // clause lets the transaction go on (PostgreSQL would end it at a failed insert).
+    const std::int64_t inserted = session.execute(
+        "INSERT INTO accounts (id, email, login_hash, vault_id, vault_token_digest, wrapped_key, "
+        "recovery_wrapped, email_verified, created_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, 0, $8) "
+        "ON CONFLICT (email) DO NOTHING",
+        {account.id, email, loginHash, vaultId, tokenDigest, wrappedKey,
+         recoveryWrapped ? SqlValue(*recoveryWrapped) : SqlValue(std::monostate{}), now});
+    if (inserted == 0) return verdict.set(emailInUse());
+    sessionToken = openSession(session, account.id, now);
+    code = issueCode(session, account.id, kPurposeEmail, now);
+  });
+  if (verdict) return std::move(*verdict.answer);
+
+  // Without mail the account still exists; the address waits for a new code or the operator.
+  if (mailer_) sendMail(verificationCodeMail(email, code));
+  return ApiResponse::json(201, profileAnswer(account, sessionToken));
+}
+
+ApiResponse AccountRoutes::login(const ApiRequest& request, AccountRequestReader& in) {
+  const std::string email = in.email("eposta");
+  const std::string loginSecret = in.hex64("giris_gizlisi");
+  if (!in.ok()) return invalidRequest(in.error());
+  const std::int64_t now = clock_.nowMs();
+
+  Verdict verdict;
+  std::optional<AccountRow> account;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    if (auto limited = overLimit(session,
+                                 {{"giris:eposta:" + email, options_.rates.loginPerEmail},
+                                  {"giris:adres:" + request.remoteAddress, options_.rates.loginPerAddress}},
+                                 now)) {
+      return verdict.set(std::move(*limited));
+    }
+    account = accountByEmail(session, email);
+  });
+  if (verdict) return std::move(*verdict.answer);
+  if (!account) {
+    hasher_.verifyDummy(loginSecret);
+    return badLogin();
+  }
+  if (!hasher_.verify(account->loginHash, loginSecret)) return badLogin();
+  const std::optional<std::string> rehashed =
+      hasher_.needsRehash(account->loginHash) ? std::optional(hasher_.hash(loginSecret)) : std::nullopt;
+
+  std::string sessionToken;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    // The secret was checked against this hash; a password changed meanwhile voids the check.
+    const auto current = accountById(session, account->id);
+    if (!current || current->loginHash != account->loginHash) return verdict.set(badLogin());
+    account = current;
+    if (rehashed) {
+      session.execute("UPDATE accounts SET login_hash = $2 WHERE id = $1", {account->id, *rehashed});
+    }
+    sessionToken = openSession(session, account->id, now);
+  });
+  if (verdict) return std::move(*verdict.answer);
+
+  Json answer = profileAnswer(*account, sessionToken);
+  answer["kasa_id"] = account->vaultId;
+  answer["sarili_anahtar"] = account->wrappedKey;
+  return ok(answer);
+}
+
+ApiResponse AccountRoutes::requestEmailVerification(const ApiRequest& request, AccountRequestReader&) {
+  const std::int64_t now = clock_.nowMs();
+  Verdict verdict;
+  std::string email;
+  std::string code;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    const auto user = signedIn(session, request);
+    if (!user) return verdict.set(badSession());
+    if (user->account.emailVerified) {
+      return verdict.set(ok(Json{{"mesaj", "E-posta adresiniz zaten doğrulanmış."}}));
+    }
+    if (!mailer_) return verdict.set(mailClosed());
+    email = user->account.email;
+    if (auto limited =
+            overLimit(session,
+                      {{"kod:eposta:" + email, options_.rates.codeRequestPerEmail},
+                       {"kod:adres:" + request.remoteAddress, options_.rates.codeRequestPerAddress}},
+                      now)) {
+      return verdict.set(std::move(*limited));
+    }
+    code = issueCode(session, user->account.id, kPurposeEmail, now);
+  });
+  if (verdict) return std::move(*verdict.answer);
+  if (!sendMail(verificationCodeMail(email, code))) return mailClosed();
+  return ok(Json{{"mesaj", "Doğrulama kodu e-postanıza gönderildi."}});
+}
+
+ApiResponse AccountRoutes::verifyEmail(const ApiRequest& request, AccountRequestReader& in) {
+  const std::string code = in.shortText("kod");
+  const std::int64_t now = clock_.nowMs();
+  Verdict verdict;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    const auto user = signedIn(session, request);
+    if (!user) return verdict.set(badSession());
+    // Verified meanwhile (another device, the operator): nothing is left to check.
+    if (user->account.emailVerified) return verdict.set(ok());
+    if (!in.ok()) return verdict.set(invalidRequest(in.error()));
+    if (auto limited = overLimit(
+            session, {{"kod-dene:adres:" + request.remoteAddress, options_.rates.codeCheckPerAddress}},
+            now)) {
+      return verdict.set(std::move(*limited));
+    }
+    if (auto refused = consumeCode(session, user->account.id, kPurposeEmail, code, now)) {
+      return verdict.set(std::move(*refused));
+    }
+    session.execute("UPDATE accounts SET email_verified = 1 WHERE id = $1", {user->account.id});
+    verdict.set(ok());
+  });
+  return std::move(*verdict.answer);
+}
+
+ApiResponse AccountRoutes::requestPasswordReset(const ApiRequest& request, AccountRequestReader& in) {
+  const std::string email = in.email("eposta");
+  if (!in.ok()) return invalidRequest(in.error());
+  if (!mailer_) return mailClosed();
+  const std::int64_t now = clock_.nowMs();
+
+  Verdict verdict;
+  std::optional<std::string> code;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    code.reset();
+    // Counted per address asked for, whether it has an account or not: the answer must not tell.
+    if (auto limited =
+            overLimit(session,
+                      {{"kod:eposta:" + email, options_.rates.codeRequestPerEmail},
+                       {"kod:adres:" + request.remoteAddress, options_.rates.codeRequestPerAddress}},
+                      now)) {
+      return verdict.set(std::move(*limited));
+    }
+    const auto account = accountByEmail(session, email);
+    // Only a confirmed address may receive the key to an account.
+    if (account && account->emailVerified) code = issueCode(session, account->id, kPurposeReset, now);
+  });
+  if (verdict) return std::move(*verdict.answer);
+  if (code && !sendMail(passwordResetCodeMail(email, *code))) return mailClosed();
+  return ok(Json{{"mesaj", "Adres kayıtlı ve doğrulanmışsa şifre sıfırlama kodu gönderildi."}});
+}
+
+ApiResponse AccountRoutes::verifyPasswordResetCode(const ApiRequest& request, AccountRequestReader& in) {
+  const std::string email = in.email("eposta");
+  const std::string code = in.shortText("kod");
+  if (!in.ok()) return invalidRequest(in.error());
+  const std::int64_t now = clock_.nowMs();
+
+  Verdict verdict;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    if (auto limited = overLimit(
+            session, {{"kod-dene:adres:" + request.remoteAddress, options_.rates.codeCheckPerAddress}},
+            now)) {
+      return verdict.set(std::move(*limited));
+    }
+    const auto account = accountByEmail(session, email);
+    if (!account) {
+      return verdict.set(ApiResponse::error(404, "kod_bulunamadi",
+                                            "Geçerli bir kod bulunamadı. Lütfen yeni bir kod isteyin."));
+    }
+    if (auto refused = consumeCode(session, account->id, kPurposeReset, code, now)) {
+      return verdict.set(std::move(*refused));
+    }
+    // One reset at a time: an older token of the account stops working.
+    session.execute("DELETE FROM account_reset_tokens WHERE account_id = $1", {account->id});
+    const std::string token = secrets::randomToken();
+    session.execute(
+        "INSERT INTO account_reset_tokens (token_digest, account_id, expires_ms) VALUES ($1, $2, $3)",
+        {secrets::sha256Hex(token), account->id, now + kResetTokenLifetimeMs});
+    verdict.set(ok(Json{{"sifirlama_belirteci", token}, {"kasa_id", account->vaultId}}));
+  });
+  return std::move(*verdict.answer);
+}
+
+ApiResponse AccountRoutes::keyEscrowForReset(const ApiRequest& request, AccountRequestReader& in) {
+  const std::string token = in.shortText("sifirlama_belirteci");
+  if (!in.ok()) return invalidRequest(in.error());
+  const std::int64_t now = clock_.nowMs();
+
+  Verdict verdict;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    if (auto limited = overLimit(
+            session, {{"sifirla:adres:" + request.remoteAddress, options_.rates.resetPerAddress}}, now)) {
+      return verdict.set(std::move(*limited));
+    }
+    const auto accountId = resetTokenAccount(session, token, now);
+    const auto account = accountId ? accountById(session, *accountId) : std::nullopt;
+    if (!account) return verdict.set(badResetToken());
+    if (!options_.keyEscrowEnabled) return verdict.set(escrowClosed());
+    if (!account->escrowKey) {
+      return verdict.set(ApiResponse::error(404, "emanet_yok", "Sunucuda bu hesabın anahtar kopyası yok."));
+    }
+    verdict.set(ok(Json{{"anahtar", *account->escrowKey}, {"kasa_id", account->vaultId}}));
+  });
+  return std::move(*verdict.answer);
+}
+
+ApiResponse AccountRoutes::prepareRecovery(const ApiRequest& request, AccountRequestReader& in) {
+  const std::string email = in.email("eposta");
+  if (!in.ok()) return invalidRequest(in.error());
+  const std::int64_t now = clock_.nowMs();
+
+  Verdict verdict;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    if (auto limited = overLimit(
+            session, {{"sifirla:adres:" + request.remoteAddress, options_.rates.resetPerAddress}}, now)) {
+      return verdict.set(std::move(*limited));
+    }
+    // The recovery package goes only to whoever just proved the address with a reset code.
+    const auto account = accountByEmail(session, email);
+    const bool resetLive =
+        account &&
+        !session
+             .query("SELECT 1 FROM account_reset_tokens WHERE account_id = $1 AND expires_ms >= $2",
+                    {account->id, now})
+             .empty();
+    if (!resetLive) return verdict.set(badResetToken());
+    if (!account->recoveryWrapped) {
+      return verdict.set(
+          ApiResponse::error(404, "kurtarma_yok", "Bu hesap için kurtarma anahtarı oluşturulmamış."));
+    }
+    verdict.set(ok(Json{{"kasa_id", account->vaultId}, {"kurtarma_sarili", *account->recoveryWrapped}}));
+  });
+  return std::move(*verdict.answer);
+}
+
+ApiResponse AccountRoutes::applyPasswordReset(const ApiRequest& request, AccountRequestReader& in) {
+  const std::string token = in.shortText("sifirlama_belirteci");
+  const std::string loginSecret = in.hex64("yeni_giris_gizlisi");
+  const std::string wrappedKey = in.wrappedKey("yeni_sarili_anahtar");
+  const std::string mode = in.resetMode("mod");
+  const std::optional<bool> deleteOld = in.optionalBool("eski_veriyi_sil");
+  std::optional<std::string> newVaultId = in.optionalVaultId("yeni_kasa_id");
+  std::optional<std::string> newTokenDigest = in.optionalHex64("yeni_kasa_belirtec_ozeti");
+  if (!in.ok()) return invalidRequest(in.error());
+  const bool newVault = mode == "yeni_kasa";
+  if (newVault && deleteOld != true) {
+    return ApiResponse::error(
+        400, "onay_gerekli", "Yeni kasa için eski verilerin silinmesi onaylanmalıdır (\"eski_veriyi_sil\").");
+  }
+  if (newVault && (!newVaultId || !newTokenDigest)) {
+    return invalidRequest("Yeni kasa için \"yeni_kasa_id\" ve \"yeni_kasa_belirtec_ozeti\" gereklidir.");
+  }
+  const std::int64_t now = clock_.nowMs();
+
+  Verdict verdict;
+  const auto checks = [&](SqlSession& session) -> std::optional<AccountRow> {
+    const auto accountId = resetTokenAccount(session, token, now);
+    auto account = accountId ? accountById(session, *accountId) : std::nullopt;
+    if (!account) {
+      verdict.set(badResetToken());
+      return std::nullopt;
+    }
+    const bool conflicts = newVault
+                               ? vaultBindingConflicts(session, *newVaultId, *newTokenDigest, account->id)
+                               : newVaultId && *newVaultId != account->vaultId;
+    if (conflicts) {
+      verdict.set(vaultMismatch());
+      return std::nullopt;
+    }
+    return account;
+  };
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    if (auto limited = overLimit(
+            session, {{"sifirla:adres:" + request.remoteAddress, options_.rates.resetPerAddress}}, now)) {
+      return verdict.set(std::move(*limited));
+    }
+    (void)checks(session);
+  });
+  if (verdict) return std::move(*verdict.answer);
+
+  const std::string loginHash = hasher_.hash(loginSecret);
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    const auto account = checks(session);
+    if (!account) return;
+    const std::string& id = account->id;
+    session.execute("UPDATE accounts SET login_hash = $2, wrapped_key = $3 WHERE id = $1",
+                    {id, loginHash, wrappedKey});
+    if (newVault) {
+      // The escrowed key and the recovery package open the old vault only; they go with it.
+      session.execute(
+          "UPDATE accounts SET vault_id = $2, vault_token_digest = $3, escrow_key = NULL, "
+          "recovery_wrapped = NULL, recovery_secret_digest = NULL WHERE id = $1",
+          {id, *newVaultId, *newTokenDigest});
+      const std::string& oldDigest = account->vaultTokenDigest;
+      // Another account bound to the same vault keeps its data.
+      const bool shared =
+          !session.query("SELECT 1 FROM accounts WHERE vault_token_digest = $1 LIMIT 1", {oldDigest}).empty();
+      if (options_.deleteVault && oldDigest != *newTokenDigest && !shared)
+        options_.deleteVault(session, oldDigest);
+    }
+    // Every device signs in again with the new password; the reset is used up.
+    session.execute("DELETE FROM account_sessions WHERE account_id = $1", {id});
+    session.execute("DELETE FROM account_reset_tokens WHERE account_id = $1", {id});
+    session.execute("DELETE FROM account_codes WHERE account_id = $1 AND purpose = $2", {id, kPurposeReset});
+    verdict.set(ok());
+  });
+  return std::move(*verdict.answer);
+}
+
+ApiResponse AccountRoutes::changePassword(const ApiRequest& request, AccountRequestReader& in) {
+  const std::string oldSecret = in.hex64("eski_giris_gizlisi");
+  const std::string newSecret = in.hex64("yeni_giris_gizlisi");
+  const std::string wrappedKey = in.wrappedKey("yeni_sarili_anahtar");
+  const std::int64_t now = clock_.nowMs();
+
+  Verdict verdict;
+  std::optional<SignedIn> user;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    user = signedIn(session, request);
+    if (!user) return verdict.set(badSession());
+    if (!in.ok()) return verdict.set(invalidRequest(in.error()));
+    if (auto limited = overLimit(
+            session, {{"gizli:hesap:" + user->account.id, options_.rates.secretCheckPerAccount}}, now)) {
+      return verdict.set(std::move(*limited));
+    }
+  });
+  if (verdict) return std::move(*verdict.answer);
+  if (!hasher_.verify(user->account.loginHash, oldSecret)) return badLogin();
+  const std::string loginHash = hasher_.hash(newSecret);
+
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    const auto current = signedIn(session, request);
+    if (!current) return verdict.set(badSession());
+    if (current->account.loginHash != user->account.loginHash) return verdict.set(badLogin());
+    session.execute("UPDATE accounts SET login_hash = $2, wrapped_key = $3 WHERE id = $1",
+                    {current->account.id, loginHash, wrappedKey});
+    // This device keeps its session; every other one signs in again with the new password.
+    session.execute("DELETE FROM account_sessions WHERE account_id = $1 AND token_digest <> $2",
+                    {current->account.id, current->tokenDigest});
+    verdict.set(ok());
+  });
+  return std::move(*verdict.answer);
+}
+
+ApiResponse AccountRoutes::setRecovery(const ApiRequest& request, AccountRequestReader& in) {
+  const std::string recoveryWrapped = in.wrappedKey("kurtarma_sarili");
+  const std::string recoverySecret = in.hex64("kurtarma_gizlisi");
+  Verdict verdict;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    const auto user = signedIn(session, request);
+    if (!user) return verdict.set(badSession());
+    if (!in.ok()) return verdict.set(invalidRequest(in.error()));
+    session.execute("UPDATE accounts SET recovery_wrapped = $2, recovery_secret_digest = $3 WHERE id = $1",
+                    {user->account.id, recoveryWrapped, secrets::sha256Hex(recoverySecret)});
+    verdict.set(ok());
+  });
+  return std::move(*verdict.answer);
+}
+
+ApiResponse AccountRoutes::uploadKeyEscrow(const ApiRequest& request, AccountRequestReader& in) {
+  const std::string key = in.escrowKey("anahtar");
+  Verdict verdict;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    const auto user = signedIn(session, request);
+    if (!user) return verdict.set(badSession());
+    if (!options_.keyEscrowEnabled) return verdict.set(escrowClosed());
+    if (!in.ok()) return verdict.set(invalidRequest(in.error()));
+    session.execute("UPDATE accounts SET escrow_key = $2 WHERE id = $1", {user->account.id, key});
+    verdict.set(ok());
+  });
+  return std::move(*verdict.answer);
+}
+
+ApiResponse AccountRoutes::deleteKeyEscrow(const ApiRequest& request, AccountRequestReader&) {
+  Verdict verdict;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    const auto user = signedIn(session, request);
+    if (!user) return verdict.set(badSession());
+    if (!options_.keyEscrowEnabled) return verdict.set(escrowClosed());
+    session.execute("UPDATE accounts SET escrow_key = NULL WHERE id = $1", {user->account.id});
+    verdict.set(ok());
+  });
+  return std::move(*verdict.answer);
+}
+
+ApiResponse AccountRoutes::logout(const ApiRequest& request, AccountRequestReader&) {
+  Verdict verdict;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    const auto user = signedIn(session, request);
+    if (!user) return verdict.set(badSession());
+    session.execute("DELETE FROM account_sessions WHERE token_digest = $1", {user->tokenDigest});
+    verdict.set(ok());
+  });
+  return std::move(*verdict.answer);
+}
+
+ApiResponse AccountRoutes::deleteAccount(const ApiRequest& request, AccountRequestReader& in) {
+  const std::string loginSecret = in.hex64("giris_gizlisi");
+  const std::int64_t now = clock_.nowMs();
+  Verdict verdict;
+  std::optional<SignedIn> user;
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    user = signedIn(session, request);
+    if (!user) return verdict.set(badSession());
+    if (!in.ok()) return verdict.set(invalidRequest(in.error()));
+    if (auto limited = overLimit(
+            session, {{"gizli:hesap:" + user->account.id, options_.rates.secretCheckPerAccount}}, now)) {
+      return verdict.set(std::move(*limited));
+    }
+  });
+  if (verdict) return std::move(*verdict.answer);
+  if (!hasher_.verify(user->account.loginHash, loginSecret)) return badLogin();
+
+  store_.transaction([&](SqlSession& session) {
+    verdict = {};
+    const auto current = signedIn(session, request);
+    if (!current) return verdict.set(badSession());
+    if (current->account.loginHash != user->account.loginHash) return verdict.set(badLogin());
+    // Sessions, codes and reset tokens follow by cascade. The vault's sync records stay: devices
+    // holding the sync key keep syncing without an account.
+    session.execute("DELETE FROM accounts WHERE id = $1", {current->account.id});
+    verdict.set(ok());
+  });
+  return std::move(*verdict.answer);
+}
+
+bool AccountRoutes::sendMail(const MailMessage& message) {
+  try {
+    mailer_->send(message);
+    return true;
+  } catch (const MailError& error) {
+    log(std::string("hesap: e-posta gönderilemedi: ") + error.what());
+  } catch (const std::exception& error) {
+    log(std::string("hesap: e-posta gönderilemedi: ") + error.what());
+  }
+  return false;
+}
+
+void AccountRoutes::log(const std::string& line) const {
+  if (options_.log) {
+    options_.log(line);
+  } else {
+    std::clog << line << '\n';
+  }
+}
+
+}  // namespace plivan::server
