@@ -3,6 +3,7 @@
 #include "base/money/money_utils.h"
 #include "base/time/clock.h"
 #include "core/slicer_watch/slicer_watcher_service.h"
+#include "data/database/database_schema.h"
 #include "data/database/sqlite_database.h"
 #include "data/repositories/app_settings_repository.h"
 #include "data/services/json_backup_service.h"
@@ -55,10 +56,10 @@ bool looksLikeBackup(const std::string& text) {
   if (root.contains("encrypted") || root.contains("cipherText")) return true;
   const auto data = root.find("data");
   const nlohmann::json& object = data != root.end() && data->is_object() ? *data : root;
-  for (const char* key :
-       {"exported_at", "printers", "materials", "hardware_presets", "consumables", "app_settings",
-        "print_jobs", "spools", "stock_movements", "customers", "orders", "order_items"}) {
-    if (object.contains(key)) return true;
+  if (object.contains("exported_at")) return true;
+  // A backup carries one array per synced table, under the table's name.
+  for (const QString& table : DatabaseSchema::syncedTableNames()) {
+    if (object.contains(table.toStdString())) return true;
   }
   return false;
 }
