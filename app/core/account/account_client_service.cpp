@@ -2,7 +2,6 @@
 
 #include "core/account/account_exception.h"
 #include "core/network/network_error.h"
-#include "plivan_build_config.h"
 
 #include <QUrl>
 
@@ -134,9 +133,10 @@ QString AccountClientService::normalizeBaseUrl(const QString& url) {
   return result;
 }
 
-AccountClientService::AccountClientService()
-    : baseUrl_(normalizeBaseUrl(QString::fromUtf8(build::kPrimaryEndpoint))),
-      network_(sharedHttpClient(), NetworkPolicy::serviceEndpoints()) {}
+AccountClientService::AccountClientService() : AccountClientService(ServiceEndpoints::current()) {}
+
+AccountClientService::AccountClientService(const ServiceEndpoints& endpoints)
+    : baseUrl_(normalizeBaseUrl(endpoints.primary)), network_(sharedHttpClient(), endpoints.policy()) {}
 
 AccountClientService::AccountClientService(const QString& baseUrl, QNetworkAccessManager* client,
                                            bool allowCustomUrlForTesting)

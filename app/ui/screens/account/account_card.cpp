@@ -113,6 +113,8 @@ AccountCard::AccountCard(AccountManager& manager, SyncUpdateNotifier& notifier, 
                          QWidget* parent)
     : PlivanCard(QStringLiteral("Hesap ve Üyelik"), QStringLiteral("hesap"), QString(), parent),
       controller_(manager, notifier, clock) {
+  // The account then lives on the workshop's own server, not the program's: say so under the title.
+  if (manager.usesOwnServer()) setSubtitle(QStringLiteral("Özel sunucu"));
   build();
   connect(&controller_, &AccountCardController::changed, this, &AccountCard::refresh);
   connect(&controller_, &AccountCardController::notice, this,
