@@ -1,5 +1,6 @@
 #include "ui/screens/account/account_card.h"
 
+#include "core/account/account_manager.h"
 #include "ui/screens/account/busy_spinner.h"
 #include "ui/screens/account/change_password_dialog.h"
 #include "ui/screens/account/delete_account_dialog.h"
