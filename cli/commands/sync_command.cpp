@@ -3,6 +3,7 @@
 #include "sync_command_key_file.h"
 
 #include "base/errors.h"
+#include "base/network/service_endpoints.h"
 #include "core/app_services.h"
 #include "core/run_task.h"
 #include "core/sync/sync_client_service.h"
@@ -53,6 +54,10 @@ koduyla reddedilir. Böyle bir sistemde anahtarı bir dosyada tutun:
                     dosyası reddedilir: anahtarı okuyan kasaya erişir, değiştiren verileri
                     kendi kasasına çeker. Her komutta aynı DOSYA'yı verin.
 
+Sunucu: atölyenin kendi plivan-server'ı PLIVAN_SERVER_URL=https://SUNUCU[:PORT] ile (ortam
+değişkeni ya da yapılandırma dosyasında aynı anahtar) verilir; eşitleme o zaman yalnızca o
+sunucuyla yapılır. Verilmezse programın yerleşik sunucuları kullanılır.
+
 Anahtar yalnızca istendiğinde (--show-key) çıktıya yazılır; komut satırı argümanı olarak
 verilmez, standart girdiden okunur (--key-stdin).
 
@@ -98,9 +103,11 @@ std::optional<Options> parse(const QStringList& arguments) {
 }
 
 SyncClientService makeService(AppServices& services) {
-  // A device ID per session, as the sync card makes one.
+  // A device ID per session, as the sync card makes one. The server is the workshop's own when
+  // PLIVAN_SERVER_URL names one, else the build's primary endpoint.
   return SyncClientService(services.database.database(), services.clock,
-                           QStringLiteral("device_%1").arg(services.clock.epochMilliseconds()));
+                           QStringLiteral("device_%1").arg(services.clock.epochMilliseconds()),
+                           SecureKeyStorage(), ServiceEndpoints::current().primary);
 }
 
 nlohmann::ordered_json vaultJson(const SyncCredentials& credentials, bool showKey) {

@@ -27,6 +27,9 @@ bool isListing(int argc, char** argv) {
 // Returns the private runtime folder it made, for removal after the run.
 std::string prepareEnvironment() {
   setenv("PLIVAN_ISOLATED_TEST", "1", 1);
+  // The tests choose the service endpoints themselves; a workshop's own server set in the shell
+  // must not redirect them.
+  unsetenv("PLIVAN_SERVER_URL");
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   std::string runtimeDir = "/tmp/plivan-test-XXXXXX";
   if (mkdtemp(runtimeDir.data()) != nullptr) {  // mkdtemp creates it 0700

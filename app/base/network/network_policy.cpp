@@ -1,6 +1,6 @@
 #include "base/network/network_policy.h"
 
-#include "plivan_build_config.h"
+#include "base/network/service_endpoints.h"
 
 #include <QHostAddress>
 
@@ -31,8 +31,7 @@ qint64 answerSizeCap(AnswerKind kind) {
 }
 
 NetworkPolicy NetworkPolicy::serviceEndpoints() {
-  return NetworkPolicy({QUrl(QString::fromUtf8(build::kPrimaryEndpoint).trimmed()),
-                        QUrl(QString::fromUtf8(build::kFallbackEndpoint).trimmed())});
+  return ServiceEndpoints::current().policy();
 }
 
 NetworkPolicy::NetworkPolicy(const QList<QUrl>& endpoints) {

@@ -27,7 +27,8 @@ qint64 answerSizeCap(AnswerKind kind);
 // serviceEndpoints(); other lists come from test code only.
 class NetworkPolicy {
  public:
-  // The primary and the fallback service endpoints of the build.
+  // The primary and the fallback service endpoints of the build, and the workshop's own server
+  // when one is set (ServiceEndpoints::current()).
   static NetworkPolicy serviceEndpoints();
 
   explicit NetworkPolicy(const QList<QUrl>& endpoints);

@@ -134,9 +134,10 @@ QString AccountClientService::normalizeBaseUrl(const QString& url) {
   return result;
 }
 
-AccountClientService::AccountClientService()
-    : baseUrl_(normalizeBaseUrl(QString::fromUtf8(build::kPrimaryEndpoint))),
-      network_(sharedHttpClient(), NetworkPolicy::serviceEndpoints()) {}
+AccountClientService::AccountClientService() : AccountClientService(ServiceEndpoints::current()) {}
+
+AccountClientService::AccountClientService(const ServiceEndpoints& endpoints)
+    : baseUrl_(normalizeBaseUrl(endpoints.primary)), network_(sharedHttpClient(), endpoints.policy()) {}
 
 AccountClientService::AccountClientService(const QString& baseUrl, QNetworkAccessManager* client,
                                            bool allowCustomUrlForTesting)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/network/network_client.h"
+#include "base/network/service_endpoints.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
@@ -45,6 +46,9 @@ class AccountClientService {
 
   // The primary service endpoint over the process-wide HTTP client.
   AccountClientService();
+  // The primary endpoint of `endpoints` (a workshop's own server when one is set), reached under
+  // their allow-list.
+  explicit AccountClientService(const ServiceEndpoints& endpoints);
   // A custom base URL is honoured only for tests: with allowCustomUrlForTesting (implied when a
   // client is passed); otherwise the primary service endpoint is used. Only a test's custom base
   // URL widens the endpoint allow-list, to that address alone.

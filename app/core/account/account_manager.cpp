@@ -1,7 +1,6 @@
 #include "core/account/account_manager.h"
 
 #include "core/account/account_exception.h"
-#include "plivan_build_config.h"
 
 namespace plivan {
 
@@ -32,9 +31,13 @@ bool answerFlag(const nlohmann::json& answer, const char* key) {
 
 }  // namespace
 
-AccountManager::AccountManager(const Clock& clock)
-    : AccountManager(clock, AccountClientService(),
-                     AccountClientService::normalizeBaseUrl(QString::fromUtf8(build::kFallbackEndpoint))) {}
+AccountManager::AccountManager(const Clock& clock) : AccountManager(clock, ServiceEndpoints::current()) {}
+
+AccountManager::AccountManager(const Clock& clock, const ServiceEndpoints& endpoints)
+    : AccountManager(clock, AccountClientService(endpoints),
+                     endpoints.fallback.isEmpty() ? endpoints.primary : endpoints.fallback) {
+  ownServer_ = endpoints.ownServer;
+}
 
 AccountManager::AccountManager(const Clock& clock, AccountClientService defaultClient,
                                QString fallbackEndpoint)

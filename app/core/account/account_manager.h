@@ -27,11 +27,16 @@ class AccountManager {
 
   // `clock` dates sessions and the reset window.
   explicit AccountManager(const Clock& clock);
+  // Over the primary endpoint of `endpoints`; with a workshop's own server that one is also the
+  // server assumed for stored sessions that name none (there is no fallback).
+  AccountManager(const Clock& clock, const ServiceEndpoints& endpoints);
   // For tests: the service behind `defaultClient` plays the primary endpoint and
   // `fallbackEndpoint` the one assumed for stored sessions that name none.
   AccountManager(const Clock& clock, AccountClientService defaultClient, QString fallbackEndpoint);
 
   const std::optional<AuthSession>& currentSession() const { return session_; }
+  // Whether the account lives on the workshop's own server rather than the program's.
+  bool usesOwnServer() const { return ownServer_; }
 
   QCoro::Task<std::optional<AuthSession>> restoreSession();
   QCoro::Task<AuthSession> registerAccount(QString email, QString password);
@@ -73,6 +78,7 @@ class AccountManager {
 
   AccountClientService defaultClient_;
   QString fallbackEndpoint_;
+  bool ownServer_ = false;
   SecureKeyStorage keyStore_;
   std::optional<AuthSession> session_;
   ResetState reset_;

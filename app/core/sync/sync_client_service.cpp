@@ -2,12 +2,12 @@
 
 #include "base/errors.h"
 #include "base/network/network_error.h"
+#include "base/network/service_endpoints.h"
 #include "base/time/clock.h"
 #include "core/sync/encrypted_sync_record.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_integrity_exception.h"
 #include "core/sync/sync_metadata.h"
-#include "plivan_build_config.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
@@ -37,10 +37,6 @@ class SyncRunFailure : public PlivanError {
   using PlivanError::PlivanError;
 };
 
-QString endpointHost(const char* endpoint) {
-  return QUrl(QString::fromUtf8(endpoint).trimmed()).host().toLower();
-}
-
 QString normalized(const QString& address) {
   QString result = address.trimmed();
   while (result.endsWith(QLatin1Char('/'))) result.chop(1);
@@ -48,22 +44,22 @@ QString normalized(const QString& address) {
 }
 
 [[noreturn]] void refuseAddress(const QString& address) {
-  throw ArgumentError(
-      QStringLiteral("İzin verilmeyen sunucu adresi: ") + address +
-      QStringLiteral(". Yalnızca https://%1 ve https://%2 adresleri kabul edilir.")
-          .arg(endpointHost(build::kPrimaryEndpoint), endpointHost(build::kFallbackEndpoint)));
+  QStringList accepted = ServiceEndpoints::current().acceptedAddresses();
+  const QString last = accepted.takeLast();
+  throw ArgumentError(QStringLiteral("İzin verilmeyen sunucu adresi: ") + address +
+                      QStringLiteral(". Yalnızca %1 ve %2 adresleri kabul edilir.")
+                          .arg(accepted.join(QStringLiteral(", ")), last));
 }
 
 QString validatedBaseUrl(const QString& address) {
-  if (address.trimmed().isEmpty()) return normalized(QString::fromUtf8(build::kPrimaryEndpoint));
+  if (address.trimmed().isEmpty()) return normalized(ServiceEndpoints::current().primary);
   const QString url = normalized(address);
   if (SyncClientService::isAllowedServerUrl(url)) return url;
   refuseAddress(address);
 }
 
 QString baseUrlAllowedBy(const QString& address, const NetworkPolicy& policy) {
-  const QString url =
-      normalized(address.trimmed().isEmpty() ? QString::fromUtf8(build::kPrimaryEndpoint) : address);
+  const QString url = normalized(address.trimmed().isEmpty() ? ServiceEndpoints::current().primary : address);
   if (policy.allows(QUrl(url, QUrl::StrictMode))) return url;
   refuseAddress(address);
 }
@@ -178,12 +174,7 @@ SyncClientService SyncClientService::forTesting(SqliteDatabase& database, const 
 }
 
 bool SyncClientService::isAllowedServerUrl(const QString& address) {
-  const QUrl url(address.trimmed(), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) return false;
-  if (url.scheme().toLower() != QLatin1String("https")) return false;
-  if (url.port() != -1 && url.port() != 443) return false;
-  const QString host = url.host().toLower();
-  return host == endpointHost(build::kPrimaryEndpoint) || host == endpointHost(build::kFallbackEndpoint);
+  return ServiceEndpoints::current().isServiceAddress(address);
 }
 
 void SyncClientService::setTimeLimitsForTesting(std::chrono::milliseconds vault,

@@ -44,7 +44,8 @@ class SyncClientService {
   static SyncClientService forTesting(SqliteDatabase& database, const Clock& clock, QString deviceId,
                                       const QString& baseUrl, QNetworkAccessManager* client);
 
-  // https, port absent or 443, and the host of the primary or the fallback service endpoint.
+  // https, port absent or 443, and the host of the primary or the fallback service endpoint; or
+  // exactly the origin of the workshop's own server when one is set (ServiceEndpoints).
   static bool isAllowedServerUrl(const QString& address);
 
   const QString& baseUrl() const { return baseUrl_; }

@@ -36,6 +36,7 @@ void removeFile(QFile& file) {
 NetworkPolicy packagePolicy(const UpdateEnvironment& environment) {
   QList<QUrl> origins;
   for (const QString& endpoint : {environment.primaryEndpoint, environment.fallbackEndpoint}) {
+    if (endpoint.trimmed().isEmpty()) continue;
     QUrl origin;
     origin.setScheme(QStringLiteral("https"));
     origin.setHost(QUrl(endpoint.trimmed()).host());

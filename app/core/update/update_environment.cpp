@@ -1,8 +1,10 @@
 #include "core/update/update_environment.h"
 
+#include "base/network/service_endpoints.h"
 #include "plivan_build_config.h"
 
 #include <QCoreApplication>
+#include <QUrl>
 
 namespace plivan {
 
@@ -22,9 +24,14 @@ std::optional<PlatformVersion> runningProgramVersion() {
 }  // namespace
 
 UpdateEnvironment UpdateEnvironment::builtIn() {
+  return forServiceEndpoints(ServiceEndpoints::current());
+}
+
+UpdateEnvironment UpdateEnvironment::forServiceEndpoints(const ServiceEndpoints& endpoints) {
   UpdateEnvironment environment;
-  environment.primaryEndpoint = QString::fromUtf8(build::kPrimaryEndpoint);
-  environment.fallbackEndpoint = QString::fromUtf8(build::kFallbackEndpoint);
+  environment.primaryEndpoint = endpoints.primary;
+  environment.fallbackEndpoint = endpoints.fallback;
+  if (endpoints.ownServer) environment.httpsPort = QUrl(endpoints.primary).port(443);
   environment.publicKeyHex = QString::fromUtf8(build::kUpdatePublicKeyHex);
   environment.platformVersion = &runningProgramVersion;
   return environment;

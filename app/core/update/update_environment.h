@@ -11,6 +11,8 @@
 
 namespace plivan {
 
+struct ServiceEndpoints;
+
 // What the running program reports about itself; nothing when the platform cannot tell.
 struct PlatformVersion {
   QString version;
@@ -38,12 +40,12 @@ constexpr bool installsInsideProgram(UpdatePlatform platform) {
 }
 
 // Where the update subsystem looks and whom it trusts. The shipped program always uses
-// builtIn(): the endpoints and the publisher key are build settings. Only test code can put
-// another environment in place (see overrideUpdateEnvironmentForTesting); no setting, file or
-// screen reaches it.
+// builtIn(): the publisher key is a build setting, and so are the endpoints unless the workshop
+// names its own server (ServiceEndpoints). Only test code can put another environment in place
+// (see overrideUpdateEnvironmentForTesting); no screen reaches it.
 struct UpdateEnvironment {
   QString primaryEndpoint;
-  QString fallbackEndpoint;
+  QString fallbackEndpoint;  // empty: there is none
   QString publicKeyHex;
   UpdatePlatform platform = kRunningUpdatePlatform;
   int httpsPort = 443;
@@ -56,6 +58,9 @@ struct UpdateEnvironment {
   std::function<std::optional<PlatformVersion>()> platformVersion;
 
   static UpdateEnvironment builtIn();
+  // The build's key and defaults over `endpoints`. An own server has no fallback, and its port
+  // is the one package addresses may name.
+  static UpdateEnvironment forServiceEndpoints(const ServiceEndpoints& endpoints);
   static const UpdateEnvironment& current();
 };
 

@@ -126,6 +126,7 @@ QCoro::Task<std::optional<UpdateService::FetchedManifest>> UpdateService::fetchM
                                                                                         bool& anyAnswered) {
   const auto& environment = UpdateEnvironment::current();
   for (const QString& endpoint : {environment.primaryEndpoint, environment.fallbackEndpoint}) {
+    if (endpoint.trimmed().isEmpty()) continue;  // a workshop's own server has no fallback
     const QString address = endpoint + QStringLiteral("/indir/surum.json");
     // Both requests are under way before either is awaited.
     auto manifestFetch = fetchUpdateFile(QUrl(address));

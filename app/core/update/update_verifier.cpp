@@ -44,7 +44,8 @@ bool UpdateVerifier::isOfficialUpdateUrl(const QString& address) {
   const QUrl url(address.trimmed(), QUrl::StrictMode);
   if (!url.isValid() || url.scheme().toLower() != QLatin1String("https")) return false;
   const auto& environment = UpdateEnvironment::current();
-  if (url.port() != -1 && url.port() != environment.httpsPort) return false;
+  // An absent port is 443; an own server on another port names its port in every address.
+  if (url.port(443) != environment.httpsPort) return false;
   const QString host = url.host().toLower();
   if (host.isEmpty()) return false;
   return host == endpointHost(environment.primaryEndpoint) ||

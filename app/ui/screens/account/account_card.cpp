@@ -1,5 +1,6 @@
 #include "ui/screens/account/account_card.h"
 
+#include "core/account/account_manager.h"
 #include "ui/screens/account/busy_spinner.h"
 #include "ui/screens/account/change_password_dialog.h"
 #include "ui/screens/account/delete_account_dialog.h"
@@ -113,6 +114,8 @@ AccountCard::AccountCard(AccountManager& manager, SyncUpdateNotifier& notifier, 
                          QWidget* parent)
     : PlivanCard(QStringLiteral("Hesap ve Üyelik"), QStringLiteral("hesap"), QString(), parent),
       controller_(manager, notifier, clock) {
+  // The account then lives on the workshop's own server, not the program's: say so under the title.
+  if (manager.usesOwnServer()) setSubtitle(QStringLiteral("Özel sunucu"));
   build();
   connect(&controller_, &AccountCardController::changed, this, &AccountCard::refresh);
   connect(&controller_, &AccountCardController::notice, this,

@@ -70,6 +70,8 @@ SyncCard::SyncCard(SqliteDatabase& database, const Clock& clock, SecureKeyStorag
   outer->addStretch(1);  // a taller slot than the card needs leaves the space below it
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
+  // Records then go to the workshop's own server, not the program's: say so under the title.
+  if (controller_.usesOwnServer()) card_->setSubtitle(QStringLiteral("Özel sunucu"));
   switch_->track()->setAccessibleName(QStringLiteral("Cihazlar Arası Eşitleme"));
   card_->setTrailing(switch_);
   card_->addContent(loading_);

@@ -4,7 +4,6 @@
 #include "base/time/clock.h"
 #include "core/sync/sync_client_service.h"
 #include "core/sync/sync_update_notifier.h"
-#include "plivan_build_config.h"
 
 #include <QUrl>
 
@@ -33,7 +32,11 @@ QString errorText(const std::exception& error) {
 }  // namespace
 
 SyncServerAccess SyncServerAccess::ofProgram() {
-  return {QString::fromUtf8(build::kPrimaryEndpoint).trimmed(), NetworkPolicy::serviceEndpoints(), nullptr};
+  return of(ServiceEndpoints::current());
+}
+
+SyncServerAccess SyncServerAccess::of(const ServiceEndpoints& endpoints) {
+  return {endpoints.primary, endpoints.policy(), nullptr, endpoints.ownServer};
 }
 
 SyncCardController::SyncCardController(SqliteDatabase& database, const Clock& clock,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/network/network_policy.h"
+#include "base/network/service_endpoints.h"
 #include "base/time/local_date_time.h"
 #include "core/platform/secure_key_storage.h"
 
@@ -29,9 +30,11 @@ struct SyncServerAccess {
   QString defaultAddress;                  // what the address field starts with
   NetworkPolicy policy;                    // the addresses the field may name
   QPointer<QNetworkAccessManager> client;  // the program's shared client when null
+  bool ownServer = false;                  // the address is the workshop's own server
 
-  // The primary service endpoint, within the build's two endpoints.
+  // The primary service endpoint, within the service endpoints' allow-list.
   static SyncServerAccess ofProgram();
+  static SyncServerAccess of(const ServiceEndpoints& endpoints);
 };
 
 // The state and the actions of the sync card, without widgets: it builds the SyncClientService
@@ -57,6 +60,7 @@ class SyncCardController : public QObject {
   // The address the service in use talks to (the field's text once it was accepted).
   QString serverAddress() const { return address_; }
   const QString& defaultAddress() const { return access_.defaultAddress; }
+  bool usesOwnServer() const { return access_.ownServer; }
   bool isWorking() const { return status_ == SyncStatusType::syncing; }
 
   // When the card is shown: the first time it makes the service from the address field and,

@@ -246,6 +246,20 @@ TEST_F(AccountCardTest, RegisterVerifyLogoutAndLoginThroughTheCard) {
   EXPECT_TRUE(card().controller().deviceHasVaultKey());
 }
 
+// A workshop's own server is named under the card's title; the program's own servers are not.
+TEST_F(AccountCardTest, AnOwnServerIsNamedUnderTheTitle) {
+  EXPECT_TRUE(open().subtitle().isEmpty());
+  card_.reset();
+  AccountManager own(clock_, ServiceEndpoints::ownServerAt(QStringLiteral("https://127.0.0.1:9443")));
+  AccountCard ownCard(own, notifier_, clock_);
+  ownCard.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ownCard.view() != View::loading; }, 5000));
+  EXPECT_EQ(ownCard.subtitle(), QStringLiteral("Özel sunucu"));
+  EXPECT_NE(visibleChild<QLabel>(
+                &ownCard, [](QLabel* label) { return label->text() == QStringLiteral("Özel sunucu"); }),
+            nullptr);
+}
+
 TEST_F(AccountCardTest, TheStrengthBarFollowsTheRating) {
   PasswordStrengthBar bar;
   const struct {

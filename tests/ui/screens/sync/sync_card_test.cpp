@@ -13,6 +13,7 @@
 #include "ui/screens/sync/sync_status_glyph.h"
 #include "ui/widgets/bottom_message.h"
 #include "ui/widgets/plivan_button.h"
+#include "ui/widgets/plivan_card.h"
 #include "ui/widgets/plivan_switch.h"
 #include "ui/widgets/plivan_text_field.h"
 #include "ui/widgets/qr_display.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -672,5 +674,25 @@ TEST_F(SyncCardTest, ClosingTheCardDuringARun) {
   EXPECT_TRUE(again->card->controller().isEnabled());
   EXPECT_EQ(again->card->controller().status(), SyncStatusType::connected);
 }
+// A workshop's own server is named under the card's title; the program's own servers are not.
+TEST_F(SyncCardTest, AnOwnServerIsNamedUnderTheTitle) {
+  auto shipped = device("a.db");
+  EXPECT_TRUE(shipped->card->card()->subtitle().isEmpty());
+
+  Device own;
+  own.db = test::openDatabase(dir, q("own.db"));
+  SyncServerAccess access = SyncServerAccess::of(ServiceEndpoints::ownServerAt(q("https://127.0.0.1:9443")));
+  access.client = &network;
+  own.card = std::make_unique<SyncCard>(*own.db, clock_, SecureKeyStorage(), own.notifier, access);
+  own.card->show();
+  ASSERT_TRUE(waitFor([&] { return own.card->controller().isLoaded(); }));
+  EXPECT_EQ(own.card->card()->subtitle(), q("Özel sunucu"));
+  const auto labels = own.card->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
+    return label->text() == q("Özel sunucu") && label->isVisible();
+  }));
+  EXPECT_EQ(own.card->addressField()->text(), q("https://127.0.0.1:9443"));
+}
+
 }  // namespace
 }  // namespace plivan
