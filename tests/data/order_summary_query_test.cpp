@@ -32,14 +32,16 @@ class OrderSummaryQueryTest : public DataTest {
     return order;
   }
 
-  // Every page of the filter, `limit` at a time, as "id,id,...".
-  QString walk(const OrderListFilter& filter, int limit, int* pages = nullptr) {
+  // Every page of the filter, `limit` at a time, as "id,id,..."; with `counted` the first page is
+  // told how many orders match, as the orders tab tells it.
+  QString walk(const OrderListFilter& filter, int limit, int* pages = nullptr, bool counted = false) {
     OrderSummaryQuery query(*db_);
     QStringList ids;
     std::optional<OrderListCursor> after;
     int read = 0;
     do {
-      const OrderListPage page = query.page(filter, limit, after);
+      const OrderListPage page = query.page(
+          filter, limit, after, counted && !after ? std::optional(query.count(filter)) : std::nullopt);
       EXPECT_LE(static_cast<int>(page.items.size()), limit);
       for (const OrderEntity& order : page.items) ids << order.id;
       after = page.next;
@@ -124,7 +126,9 @@ TEST_F(OrderSummaryQueryTest, FiltersListAndCountWhatTheRepositoryLists) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     for (int limit : {1, 2, 50}) {
-      EXPECT_EQ(walk(c.filter, limit), QString::fromLatin1(c.ids)) << limit;
+      for (bool counted : {false, true}) {
+        EXPECT_EQ(walk(c.filter, limit, nullptr, counted), QString::fromLatin1(c.ids)) << limit << counted;
+      }
     }
     EXPECT_EQ(idsOf(c.expected), QString::fromLatin1(c.ids));
     EXPECT_EQ(OrderSummaryQuery(*db_).count(c.filter), static_cast<long long>(c.expected.size()));

@@ -155,7 +155,14 @@ const QStringList& DatabaseSchema::indexStatements() {
       // The history reads its jobs newest first one window at a time.
       QStringLiteral(
           "CREATE INDEX IF NOT EXISTS plivan_idx_print_jobs_created_at ON print_jobs (created_at)"),
-      QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_order_items_order_id ON order_items (order_id)")};
+      QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_order_items_order_id ON order_items (order_id)"),
+      // The orders tab counts its filter's orders from this index alone.
+      QStringLiteral(
+          "CREATE INDEX IF NOT EXISTS plivan_idx_orders_archived_status ON orders (is_archived, status)"),
+      // A customer's orders in list order with their totals: the customer cards' figures never read
+      // the table.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_orders_customer ON orders "
+                     "(customer_id, order_date, created_at, total_price)")};
   return statements;
 }
 

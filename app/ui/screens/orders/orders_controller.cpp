@@ -98,7 +98,7 @@ void OrdersController::reloadOrders() {
     OrderSummaryQuery query(database_);
     const long long total = query.count(filter);
     orderList_ = std::make_shared<OrderPages>(
-        total, query.page(filter, kCardPageSize),
+        total, query.page(filter, kCardPageSize, std::nullopt, total),
         [&database = database_, filter](const std::optional<OrderListCursor>& after) {
           return OrderSummaryQuery(database).page(filter, kCardPageSize, after);
         });
