@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+
+// Failures print the texts, not their bytes.
+static void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace plivan::test {
 namespace {
