@@ -239,8 +239,8 @@ TEST_F(AppDatabaseTest, LookupIndexesAreMadeAtOpen) {
     return names;
   };
   const QStringList all{QStringLiteral("plivan_idx_order_items_order_id"),
-                        QStringLiteral("plivan_idx_orders_archived_status"),
                         QStringLiteral("plivan_idx_orders_customer"),
+                        QStringLiteral("plivan_idx_orders_list"),
                         QStringLiteral("plivan_idx_orders_order_date"),
                         QStringLiteral("plivan_idx_print_jobs_created_at"),
                         QStringLiteral("plivan_idx_stock_movements_ledger")};

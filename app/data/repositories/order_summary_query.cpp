@@ -6,22 +6,12 @@ namespace plivan {
 
 namespace {
 
-// How a statement reaches the filter's orders. Without statistics SQLite takes the
-// (is_archived, status) index whenever a term names its first column, which is right for a count
-// of a status but wrong for a search (a table row read per index entry) and for a long page (every
-// order sorted to hand out 200).
-enum class Path {
-  filterIndex,  // left to SQLite: the status terms use the counting index
-  walkDates,    // newest first along the order-date index, stopping once the page is full
-  scanTable,    // one pass over the table; for searches and for pages that hold every match
-};
-
 // The statement over the filter's orders after the cursor (with the arguments appended), in the
-// repository's terms.
-QString selectFrom(const QString& columns, const OrderListFilter& filter, Path path,
+// repository's terms. Left to itself SQLite walks a date index newest first and stops once the
+// page is full (the first page along the one that holds the filter's columns, so a rare status
+// costs no row reads); `scanTable` reads the table in one pass instead.
+QString selectFrom(const QString& columns, const OrderListFilter& filter, bool scanTable,
                    const std::optional<OrderListCursor>& after, std::vector<Value>& arguments) {
-  // A "+" keeps a term off the indexes; the date index then serves the ORDER BY.
-  const QString term = path == Path::walkDates ? QStringLiteral("+") : QString();
   QStringList conditions;
   if (!filter.search.isEmpty()) {
     const QString pattern = QLatin1Char('%') + filter.search + QLatin1Char('%');
@@ -29,16 +19,16 @@ QString selectFrom(const QString& columns, const OrderListFilter& filter, Path p
         "(order_number LIKE ? OR title LIKE ? OR customer_name LIKE ? OR notes LIKE ?)");
     arguments.insert(arguments.end(), {pattern, pattern, pattern, pattern});
   } else if (filter.status) {
-    conditions << term + QStringLiteral("status = ?");
+    conditions << QStringLiteral("status = ?");
     arguments.emplace_back(*filter.status);
   }
-  if (!filter.includeArchived) conditions << term + QStringLiteral("is_archived = 0");
+  if (!filter.includeArchived) conditions << QStringLiteral("is_archived = 0");
   if (after) {
     conditions << QStringLiteral("(order_date, created_at, id) < (?, ?, ?)");
     arguments.insert(arguments.end(), {after->orderDate, after->createdAt, after->id});
   }
   QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM orders");
-  if (path == Path::scanTable) sql += QStringLiteral(" NOT INDEXED");
+  if (scanTable) sql += QStringLiteral(" NOT INDEXED");
   if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
   return sql;
 }
@@ -47,9 +37,7 @@ QString selectFrom(const QString& columns, const OrderListFilter& filter, Path p
 
 long long OrderSummaryQuery::count(const OrderListFilter& filter) {
   std::vector<Value> arguments;
-  const QString sql =
-      selectFrom(QStringLiteral("COUNT(*)"), filter,
-                 filter.search.isEmpty() ? Path::filterIndex : Path::scanTable, std::nullopt, arguments);
+  const QString sql = selectFrom(QStringLiteral("COUNT(*)"), filter, false, std::nullopt, arguments);
   const auto rows = database_.rawQuery(sql, arguments);
   return rows.empty() ? 0 : rows.front().value(0).toInt();
 }
@@ -57,13 +45,11 @@ long long OrderSummaryQuery::count(const OrderListFilter& filter) {
 OrderListPage OrderSummaryQuery::page(const OrderListFilter& filter, int limit,
                                       const std::optional<OrderListCursor>& after,
                                       std::optional<long long> matching) {
-  Path path = Path::walkDates;
-  if (!after && matching && *matching <= limit) {
-    // Every match fits on this page: read them where they are and sort those few.
-    path = filter.search.isEmpty() && !filter.includeArchived ? Path::filterIndex : Path::scanTable;
-  }
+  // A search reads whole rows to match them: when every match fits on this page, one pass over the
+  // table beats walking the date index to its end in search of more.
+  const bool scanTable = !filter.search.isEmpty() && !after && matching && *matching <= limit;
   std::vector<Value> arguments;
-  QString sql = selectFrom(QStringLiteral("*"), filter, path, after, arguments);
+  QString sql = selectFrom(QStringLiteral("*"), filter, scanTable, after, arguments);
   // One row beyond the page tells whether another page follows.
   sql += QStringLiteral(" ORDER BY order_date DESC, created_at DESC, id DESC LIMIT ?");
   arguments.emplace_back(limit + 1);

@@ -41,8 +41,8 @@ class OrderSummaryQuery {
 
   long long count(const OrderListFilter& filter);
   // The `limit` orders after `after` (from the newest without it). `matching`, the count when the
-  // caller has it, lets a first page that holds every match read them in one pass instead of
-  // walking the whole date index in search of more.
+  // caller has it, lets the first page of a search that holds every match read them in one pass
+  // instead of walking the whole date index in search of more.
   OrderListPage page(const OrderListFilter& filter, int limit,
                      const std::optional<OrderListCursor>& after = std::nullopt,
                      std::optional<long long> matching = std::nullopt);
