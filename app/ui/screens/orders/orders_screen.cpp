@@ -47,6 +47,9 @@ QListView* cardList(const QString& name, const QString& accessibleName) {
   view->setAccessibleName(accessibleName);
   view->setFrameShape(QFrame::NoFrame);
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Cards take the viewport's width, also once the vertical scroll bar takes its share.
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setResizeMode(QListView::Adjust);
   view->setUniformItemSizes(true);
   view->setMouseTracking(true);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
