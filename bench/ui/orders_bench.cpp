@@ -1,6 +1,7 @@
 // The orders destination over a large workshop (the data set of the order services' benchmark:
 // 2 000 customers, 50 000 orders, 120 000 items): first paint of each tab, a keystroke in the
-// search box, the reload once typing pauses, a scroll step, and opening an order of 200 items.
+// search box, the reload once typing pauses, a scroll step of each list, and opening an order of
+// 200 items.
 #include "../order/large_workshop.h"
 #include "base/time/system_clock.h"
 #include "core/order/order_service.h"
@@ -170,6 +171,30 @@ void BM_OrderListScrollStep(benchmark::State& state) {
   state.counters["longest_step_ms"] = longestMs;
 }
 BENCHMARK(BM_OrderListScrollStep)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+// The same over the customer list: a page of customers brings its order figures with it.
+void BM_CustomerListScrollStep(benchmark::State& state) {
+  application();
+  SyncUpdateNotifier notifier;
+  OrdersScreen screen(workshop().db(), systemClock, notifier, new QWidget);
+  screen.resize(1280, 720);
+  screen.tabs()->setCurrentIndex(1);
+  screen.show();
+  loadAndPaint(screen);
+  QScrollBar* bar = screen.customerList()->verticalScrollBar();
+  double longestMs = 0;
+  for (auto _ : state) {
+    QElapsedTimer step;
+    step.start();
+    bar->setValue(bar->value() + 400);
+    QCoreApplication::processEvents();
+    screen.customerList()->viewport()->repaint();
+    longestMs = std::max(longestMs, static_cast<double>(step.nsecsElapsed()) / 1e6);
+  }
+  state.counters["rows_shown"] = screen.customerModel()->rowCount();
+  state.counters["longest_step_ms"] = longestMs;
+}
+BENCHMARK(BM_CustomerListScrollStep)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 void BM_OpenOrderWith200Items(benchmark::State& state) {
   application();

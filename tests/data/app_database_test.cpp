@@ -239,6 +239,8 @@ TEST_F(AppDatabaseTest, LookupIndexesAreMadeAtOpen) {
     return names;
   };
   const QStringList all{QStringLiteral("plivan_idx_order_items_order_id"),
+                        QStringLiteral("plivan_idx_orders_customer"),
+                        QStringLiteral("plivan_idx_orders_list"),
                         QStringLiteral("plivan_idx_orders_order_date"),
                         QStringLiteral("plivan_idx_print_jobs_created_at"),
                         QStringLiteral("plivan_idx_stock_movements_ledger")};
@@ -252,7 +254,7 @@ TEST_F(AppDatabaseTest, LookupIndexesAreMadeAtOpen) {
     db->execute(QStringLiteral("DROP TABLE order_items"));
   }
   auto db = AppDatabase::openAt(filePath(QStringLiteral("damaged.db")), clock_);
-  EXPECT_EQ(indexes(*db), (QStringList{all[1], all[2], all[3]}));
+  EXPECT_EQ(indexes(*db), all.mid(1));
   QString plan;
   for (const Row& row : db->rawQuery(
            QStringLiteral(

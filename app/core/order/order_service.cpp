@@ -5,8 +5,6 @@
 #include "core/order/money_rounding.h"
 #include "core/order/order_status.h"
 
-#include <QSet>
-
 #include <set>
 
 namespace plivan {
@@ -76,21 +74,15 @@ OrderWithItems OrderService::createOrder(const std::optional<QString>& customerI
 }
 
 QString OrderService::generateOrderNumber(const LocalDateTime& orderDate) {
-  const auto all = orders_.getAll(true);
-  const QString day = dayKey(orderDate);
-  QSet<QString> taken;
-  qsizetype sameDay = 0;
-  for (const OrderEntity& order : all) {
-    taken.insert(order.orderNumber);
-    if (dayKey(order.orderDate) == day) ++sameDay;
-  }
-  const QString prefix = QStringLiteral("SIP-") + day + QLatin1Char('-') +
-                         QStringLiteral("%1").arg(sameDay + 1, 2, 10, QLatin1Char('0'));
+  const QString dayPrefix = QStringLiteral("SIP-") + dayKey(orderDate) + QLatin1Char('-');
+  const DayOrderNumbers known = orders_.orderNumbersOfDay(orderDate.date(), dayPrefix);
+  const QString prefix =
+      dayPrefix + QStringLiteral("%1").arg(known.datedThatDay + 1, 2, 10, QLatin1Char('0'));
   QString candidate;
   do {
     candidate = prefix;
     for (int i = 0; i < 2; ++i) candidate += kSuffixAlphabet.at(randomBelow(kSuffixAlphabet.size()));
-  } while (taken.contains(candidate));
+  } while (known.numbers.contains(candidate));
   return candidate;
 }
 

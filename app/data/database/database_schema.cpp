@@ -152,10 +152,19 @@ const QStringList& DatabaseSchema::indexStatements() {
       QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_stock_movements_ledger ON stock_movements "
                      "(spool_id, silindi, created_at, type, grams)"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_orders_order_date ON orders (order_date)"),
+      // Orders by date with the two columns the orders tab filters on: its counts read nothing else,
+      // and its first page checks the filter before reading a row. Period queries keep the narrower
+      // date index above (and with it the order of orders dated alike).
+      QStringLiteral(
+          "CREATE INDEX IF NOT EXISTS plivan_idx_orders_list ON orders (order_date, is_archived, status)"),
       // The history reads its jobs newest first one window at a time.
       QStringLiteral(
           "CREATE INDEX IF NOT EXISTS plivan_idx_print_jobs_created_at ON print_jobs (created_at)"),
-      QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_order_items_order_id ON order_items (order_id)")};
+      QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_order_items_order_id ON order_items (order_id)"),
+      // A customer's orders in list order with their totals: the customer cards' figures never read
+      // the table.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS plivan_idx_orders_customer ON orders "
+                     "(customer_id, order_date, created_at, total_price)")};
   return statements;
 }
 

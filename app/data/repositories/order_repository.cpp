@@ -70,6 +70,23 @@ void OrderRepository::forEachOrderByCustomer(const std::function<void(OrderEntit
                          {}, [&](const Row& row) { visit(OrderEntity::fromMap(row)); });
 }
 
+DayOrderNumbers OrderRepository::orderNumbersOfDay(const QDate& day, const QString& numberPrefix) {
+  // Stored date-times start with the day, so the day is a range of texts.
+  const QString from = day.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString to = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+  DayOrderNumbers found;
+  database_.rawQueryEach(QStringLiteral("SELECT order_number, order_date >= ? AND order_date < ? FROM orders "
+                                        "WHERE (order_date >= ? AND order_date < ?) OR order_number LIKE ?"),
+                         {from, to, from, to, numberPrefix + QLatin1Char('%')}, [&](const Row& row) {
+                           if (row.value(1).toInt() != 0) ++found.datedThatDay;
+                           // LIKE finds more (ASCII letters in either case); a number is taken only as
+                           // written.
+                           const QString number = row.value(0).toText();
+                           if (number.startsWith(numberPrefix)) found.numbers.insert(number);
+                         });
+  return found;
+}
+
 std::optional<OrderEntity> OrderRepository::getById(const QString& id) {
   return repository::readById<OrderEntity>(database_, kTable, id);
 }

@@ -5,6 +5,8 @@
 #include "data/database/sqlite_database.h"
 #include "data/models/order_entity.h"
 
+#include <QDate>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -17,6 +19,13 @@ namespace plivan {
 struct OrderTotals {
   double totalPrice = 0.0;
   double totalCost = 0.0;
+};
+
+// What a new order number for one day needs: how many orders are dated that day, and the numbers
+// already given that start with the day's prefix (archived orders and tombstones included).
+struct DayOrderNumbers {
+  qsizetype datedThatDay = 0;
+  QSet<QString> numbers;
 };
 
 // Every list is ordered by order date, then creation time, newest first.
@@ -40,6 +49,8 @@ class OrderRepository {
   // customer ID and then in the list order. Handed over one at a time, so a caller gathering tens
   // of thousands keeps a single copy of each.
   void forEachOrderByCustomer(const std::function<void(OrderEntity&&)>& visit);
+  // One read for both, whatever the size of the table.
+  DayOrderNumbers orderNumbersOfDay(const QDate& day, const QString& numberPrefix);
   std::optional<OrderEntity> getById(const QString& id);
   void insert(const OrderEntity& entity);
   void update(const OrderEntity& entity);

@@ -50,7 +50,7 @@ void CustomerCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                  const QModelIndex& index) const {
   const auto* model = qobject_cast<const CustomerListModel*>(index.model());
   if (!model) return;
-  const CustomerWithOrders& entry = model->customerAt(index.row());
+  const CustomerSummary& entry = model->customerAt(index.row());
   const CustomerEntity& customer = entry.customer;
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);

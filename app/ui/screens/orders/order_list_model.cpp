@@ -3,23 +3,22 @@
 #include "core/order/order_status.h"
 #include "ui/screens/orders/order_display.h"
 
-#include <algorithm>
+#include <exception>
 
 namespace plivan {
 
-void OrderListModel::setOrders(std::shared_ptr<const std::vector<OrderEntity>> orders) {
+void OrderListModel::setOrders(std::shared_ptr<PagedList<OrderListPage>> orders) {
   beginResetModel();
   orders_ = std::move(orders);
-  shown_ = std::min(kPageSize, static_cast<int>(orders_->size()));
   endResetModel();
 }
 
 int OrderListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : shown_;
+  return parent.isValid() ? 0 : static_cast<int>(orders_->items().size());
 }
 
 QVariant OrderListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= shown_) return {};
+  if (!index.isValid() || index.row() >= rowCount()) return {};
   const OrderEntity& order = orderAt(index.row());
   switch (role) {
     case Qt::DisplayRole:
@@ -33,15 +32,26 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
 }
 
 bool OrderListModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && shown_ < static_cast<int>(orders_->size());
+  return !parent.isValid() && orders_->hasMore();
 }
 
 void OrderListModel::fetchMore(const QModelIndex& parent) {
-  if (parent.isValid()) return;
-  const int more = std::min(kPageSize, static_cast<int>(orders_->size()) - shown_);
-  if (more <= 0) return;
-  beginInsertRows({}, shown_, shown_ + more - 1);
-  shown_ += more;
+  if (!canFetchMore(parent)) return;
+  OrderListPage page;
+  try {
+    page = orders_->readNext();
+  } catch (const std::exception& error) {
+    orders_->stop();
+    emit fetchFailed(QString::fromUtf8(error.what()));
+    return;
+  }
+  if (page.items.empty()) {
+    orders_->append(std::move(page));
+    return;
+  }
+  const int first = rowCount();
+  beginInsertRows({}, first, first + static_cast<int>(page.items.size()) - 1);
+  orders_->append(std::move(page));
   endInsertRows();
 }
 

@@ -1,29 +1,31 @@
 #pragma once
 
 #include "data/models/order_entity.h"
+#include "data/repositories/order_summary_query.h"
+#include "ui/screens/orders/paged_list.h"
 
 #include <QAbstractListModel>
 
 #include <memory>
-#include <vector>
 
 namespace plivan {
 
-// The order list, handed to the view a page at a time: a list of 50 000 orders costs what the
-// rows on screen cost until the user scrolls towards the end.
+// The order list, read from the database a page at a time as the view scrolls: a list of 50 000
+// orders costs what the rows on screen cost until the user scrolls towards the end.
 class OrderListModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  static constexpr int kPageSize = 200;
+  static constexpr int kPageSize = kCardPageSize;
   enum Role { OrderRole = Qt::UserRole + 1 };
 
   explicit OrderListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
-  void setOrders(std::shared_ptr<const std::vector<OrderEntity>> orders);
+  void setOrders(std::shared_ptr<PagedList<OrderListPage>> orders);
   // The order of a row; rows are valid while the model is not reset.
-  const OrderEntity& orderAt(int row) const { return (*orders_)[static_cast<size_t>(row)]; }
-  int totalCount() const { return static_cast<int>(orders_->size()); }
+  const OrderEntity& orderAt(int row) const { return orders_->items()[static_cast<size_t>(row)]; }
+  // Every order the filter matches, read or not.
+  int totalCount() const { return static_cast<int>(orders_->total()); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -33,10 +35,12 @@ class OrderListModel : public QAbstractListModel {
   // What a screen reader says for the card: every text the card shows, in reading order.
   static QString spokenText(const OrderEntity& order);
 
+ signals:
+  // Reading the next page failed; nothing more is read until the list is set anew.
+  void fetchFailed(const QString& message);
+
  private:
-  std::shared_ptr<const std::vector<OrderEntity>> orders_ =
-      std::make_shared<const std::vector<OrderEntity>>();
-  int shown_ = 0;
+  std::shared_ptr<PagedList<OrderListPage>> orders_ = std::make_shared<PagedList<OrderListPage>>();
 };
 
 }  // namespace plivan

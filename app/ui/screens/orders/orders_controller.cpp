@@ -22,7 +22,6 @@ OrdersController::OrdersController(SqliteDatabase& database, const Clock& clock,
       clock_(clock),
       orders_(database, clock),
       customers_(database, clock),
-      orderRepository_(database, clock),
       orderSearchTimer_(clock.createTimer(this)),
       customerSearchTimer_(clock.createTimer(this)) {
   orderSearchTimer_->setSingleShot(true);
@@ -76,27 +75,36 @@ void OrdersController::setShowArchivedCustomers(bool show) {
   reloadCustomers();
 }
 
-// A search ignores the status filter: a number found is shown whatever its status.
+OrderListFilter OrdersController::orderFilter() const {
+  // A search ignores the status filter: a number found is shown whatever its status.
+  const QString text = orderSearch_.trimmed();
+  return {
+      .search = text,
+      .status = text.isEmpty() && statusFilter_ != allStatuses ? std::optional(statusFilter_) : std::nullopt,
+      .includeArchived = showArchivedOrders_};
+}
+
+CustomerListFilter OrdersController::customerFilter() const {
+  return {.search = customerSearch_.trimmed(), .includeArchived = showArchivedCustomers_};
+}
+
 void OrdersController::reloadOrders() {
   orderSearchTimer_->stop();
   ordersStale_ = true;
   if (!ordersShown_) return;
   ordersStale_ = false;
   try {
-    const QString text = orderSearch_.trimmed();
-    if (!text.isEmpty()) {
-      orderList_ = std::make_shared<const std::vector<OrderEntity>>(
-          orderRepository_.search(text, showArchivedOrders_));
-    } else if (statusFilter_ == allStatuses) {
-      orderList_ =
-          std::make_shared<const std::vector<OrderEntity>>(orderRepository_.getAll(showArchivedOrders_));
-    } else {
-      orderList_ = std::make_shared<const std::vector<OrderEntity>>(
-          orderRepository_.getByStatus(statusFilter_, showArchivedOrders_));
-    }
+    const OrderListFilter filter = orderFilter();
+    OrderSummaryQuery query(database_);
+    const long long total = query.count(filter);
+    orderList_ = std::make_shared<OrderPages>(
+        total, query.page(filter, kCardPageSize, std::nullopt, total),
+        [&database = database_, filter](const std::optional<OrderListCursor>& after) {
+          return OrderSummaryQuery(database).page(filter, kCardPageSize, after);
+        });
     ordersError_.clear();
   } catch (const std::exception& error) {
-    orderList_ = std::make_shared<const std::vector<OrderEntity>>();
+    orderList_ = std::make_shared<OrderPages>();
     ordersError_ = messageOf(error);
   }
   ordersLoaded_ = true;
@@ -109,27 +117,37 @@ void OrdersController::reloadCustomers() {
   if (!customersShown_) return;
   customersStale_ = false;
   try {
-    const QString text = customerSearch_.trimmed();
-    if (text.isEmpty()) {
-      customerList_ = std::make_shared<const std::vector<CustomerWithOrders>>(
-          customers_.getAllCustomersWithOrders(showArchivedCustomers_));
-    } else {
-      std::vector<CustomerWithOrders> found;
-      for (const CustomerEntity& customer : customers_.getCustomers(showArchivedCustomers_, text)) {
-        // A customer that vanished between the two reads is left out.
-        if (auto withOrders = customers_.getCustomerWithOrders(customer.id)) {
-          found.push_back(std::move(*withOrders));
-        }
-      }
-      customerList_ = std::make_shared<const std::vector<CustomerWithOrders>>(std::move(found));
-    }
+    const CustomerListFilter filter = customerFilter();
+    CustomerSummaryQuery query(database_);
+    const long long total = query.count(filter);
+    customerList_ = std::make_shared<CustomerPages>(
+        total, query.page(filter, kCardPageSize),
+        [&database = database_, filter](const std::optional<CustomerListCursor>& after) {
+          return CustomerSummaryQuery(database).page(filter, kCardPageSize, after);
+        });
     customersError_.clear();
   } catch (const std::exception& error) {
-    customerList_ = std::make_shared<const std::vector<CustomerWithOrders>>();
+    customerList_ = std::make_shared<CustomerPages>();
     customersError_ = messageOf(error);
   }
+  ++customerListNumber_;
   customersLoaded_ = true;
   emit customersChanged();
+}
+
+const std::vector<CustomerWithOrders>& OrdersController::customers() {
+  const auto& summaries = customerList_->items();
+  if (customersWithOrdersOf_ != customerListNumber_ || customersWithOrders_.size() != summaries.size()) {
+    customersWithOrders_.clear();
+    for (const CustomerSummary& summary : summaries) {
+      // A customer that vanished since the list was read is left out.
+      if (auto withOrders = customers_.getCustomerWithOrders(summary.customer.id)) {
+        customersWithOrders_.push_back(std::move(*withOrders));
+      }
+    }
+    customersWithOrdersOf_ = customerListNumber_;
+  }
+  return customersWithOrders_;
 }
 
 void OrdersController::setOrdersShown(bool shown) {

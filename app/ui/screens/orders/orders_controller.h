@@ -4,6 +4,9 @@
 #include "core/order/order_service.h"
 #include "data/models/customer_entity.h"
 #include "data/models/order_entity.h"
+#include "data/repositories/customer_summary_query.h"
+#include "data/repositories/order_summary_query.h"
+#include "ui/screens/orders/paged_list.h"
 
 #include <QObject>
 #include <QString>
@@ -37,10 +40,14 @@ struct CustomerFormValues {
   std::optional<QString> notes;
 };
 
+using OrderPages = PagedList<OrderListPage>;
+using CustomerPages = PagedList<CustomerListPage>;
+
 // The state and the rules of the orders and customers tabs, without widgets: what each list
-// holds under its search and filters, and the changes made from the screen. The lists reload
-// after every committed write to orders, items or customers (announced by the database once the
-// event loop runs), whoever made it.
+// holds under its search and filters, and the changes made from the screen. A reload reads the
+// count and the first page of a list; the views read further pages as they scroll. The lists
+// reload after every committed write to orders, items or customers (announced by the database
+// once the event loop runs), whoever made it.
 class OrdersController : public QObject {
   Q_OBJECT
 
@@ -57,13 +64,15 @@ class OrdersController : public QObject {
   SqliteDatabase& database() { return database_; }
   const Clock& clock() const { return clock_; }
 
-  const std::vector<OrderEntity>& orders() const { return *orderList_; }
-  const std::vector<CustomerWithOrders>& customers() const { return *customerList_; }
-  // The same lists, shared with the views without a copy.
-  using OrderList = std::shared_ptr<const std::vector<OrderEntity>>;
-  using CustomerList = std::shared_ptr<const std::vector<CustomerWithOrders>>;
-  OrderList sharedOrders() const { return orderList_; }
-  CustomerList sharedCustomers() const { return customerList_; }
+  // The rows read so far (the first page after a reload, more once the view has scrolled).
+  const std::vector<OrderEntity>& orders() const { return orderList_->items(); }
+  const std::vector<CustomerSummary>& customerSummaries() const { return customerList_->items(); }
+  // The customers read so far, each with its whole order list, read when asked: the cards need
+  // only the summaries.
+  const std::vector<CustomerWithOrders>& customers();
+  // The same lists, shared with the views, which read further pages into them.
+  std::shared_ptr<OrderPages> sharedOrders() const { return orderList_; }
+  std::shared_ptr<CustomerPages> sharedCustomers() const { return customerList_; }
   // The message of the last failed load; empty after a good one.
   const QString& ordersError() const { return ordersError_; }
   const QString& customersError() const { return customersError_; }
@@ -77,6 +86,9 @@ class OrdersController : public QObject {
   bool showArchivedCustomers() const { return showArchivedCustomers_; }
   // Whether the order list is narrowed by the search or the status filter.
   bool ordersFiltered() const;
+
+  OrderListFilter orderFilter() const;
+  CustomerListFilter customerFilter() const;
 
   // A search change reloads after the pause; the other changes reload at once.
   void setOrderSearch(const QString& text);
@@ -111,12 +123,15 @@ class OrdersController : public QObject {
   const Clock& clock_;
   OrderService orders_;
   CustomerService customers_;
-  OrderRepository orderRepository_;
   ClockTimer* orderSearchTimer_;
   ClockTimer* customerSearchTimer_;
 
-  OrderList orderList_ = std::make_shared<const std::vector<OrderEntity>>();
-  CustomerList customerList_ = std::make_shared<const std::vector<CustomerWithOrders>>();
+  std::shared_ptr<OrderPages> orderList_ = std::make_shared<OrderPages>();
+  std::shared_ptr<CustomerPages> customerList_ = std::make_shared<CustomerPages>();
+  std::vector<CustomerWithOrders> customersWithOrders_;
+  // Which customer list customersWithOrders_ was read for: every reload counts one up.
+  int customerListNumber_ = 0;
+  int customersWithOrdersOf_ = -1;
   QString ordersError_;
   QString customersError_;
   bool ordersShown_ = true;

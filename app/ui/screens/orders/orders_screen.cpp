@@ -47,6 +47,9 @@ QListView* cardList(const QString& name, const QString& accessibleName) {
   view->setAccessibleName(accessibleName);
   view->setFrameShape(QFrame::NoFrame);
   view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Cards take the viewport's width, also once the vertical scroll bar takes its share.
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setResizeMode(QListView::Adjust);
   view->setUniformItemSizes(true);
   view->setMouseTracking(true);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -151,6 +154,7 @@ QWidget* OrdersScreen::buildOrdersTab() {
                                    QStringLiteral("Yeni Sipariş Oluştur"));
   orderPages_->setObjectName(QStringLiteral("orderPages"));
   connect(orderPages_, &ListStatePages::retryRequested, controller_, &OrdersController::reloadOrders);
+  connect(orderModel_, &OrderListModel::fetchFailed, orderPages_, &ListStatePages::showError);
   connect(orderPages_, &ListStatePages::emptyActionRequested, this, [this] { openNewOrder(); });
   layout->addWidget(orderPages_, 1);
   return tab;
@@ -202,6 +206,7 @@ QWidget* OrdersScreen::buildCustomersTab() {
                                       QStringLiteral("Yeni Müşteri Ekle"));
   customerPages_->setObjectName(QStringLiteral("customerPages"));
   connect(customerPages_, &ListStatePages::retryRequested, controller_, &OrdersController::reloadCustomers);
+  connect(customerModel_, &CustomerListModel::fetchFailed, customerPages_, &ListStatePages::showError);
   connect(customerPages_, &ListStatePages::emptyActionRequested, this, [this] { openCustomerForm(); });
   layout->addWidget(customerPages_, 1);
   return tab;
@@ -209,7 +214,7 @@ QWidget* OrdersScreen::buildCustomersTab() {
 
 void OrdersScreen::showOrders() {
   if (!controller_->ordersError().isEmpty()) {
-    orderModel_->setOrders(std::make_shared<const std::vector<OrderEntity>>());
+    orderModel_->setOrders(std::make_shared<OrderPages>());
     orderPages_->showError(controller_->ordersError());
     return;
   }
@@ -226,12 +231,12 @@ void OrdersScreen::showOrders() {
 
 void OrdersScreen::showCustomers() {
   if (!controller_->customersError().isEmpty()) {
-    customerModel_->setCustomers(std::make_shared<const std::vector<CustomerWithOrders>>());
+    customerModel_->setCustomers(std::make_shared<CustomerPages>());
     customerPages_->showError(controller_->customersError());
     return;
   }
   customerModel_->setCustomers(controller_->sharedCustomers());
-  if (controller_->customers().empty()) {
+  if (controller_->customerSummaries().empty()) {
     customerPages_->showEmpty(
         controller_->customerSearch().trimmed().isEmpty()
             ? QStringLiteral(
