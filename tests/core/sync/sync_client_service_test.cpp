@@ -261,6 +261,20 @@ TEST_F(SyncClientTest, MergedPagesAreAnnouncedOnTheGivenConnection) {
   EXPECT_FALSE(announced.contains(QStringLiteral("printers"))) << u8(announced.join(u','));
 }
 
+// A database without a file cannot be opened a second time: its run reads and merges on the
+// window's connection, with the same outcome.
+TEST_F(SyncClientTest, ADatabaseInMemorySyncsThroughItsOwnConnection) {
+  const auto credentials = vaultWithPrinters(3);
+  const SystemClock clock;
+  const auto memory = AppDatabase::openAt(QStringLiteral(":memory:"), clock);
+  auto c = device(*memory, "device_3");
+  test::runTask(c.connectWithKey(credentials.masterKeyText));
+  putPrinter(*memory, {QStringLiteral("c_1"), QStringLiteral("C bir"), 5000});
+  EXPECT_EQ(run(c), SyncResult::done(1, 3));
+  EXPECT_EQ(run(a), SyncResult::done(0, 1));
+  EXPECT_EQ(table(*memory), table(*dbA));
+}
+
 TEST_F(SyncClientTest, ATamperedRecordWritesNothingOfItsPage) {
   const auto credentials = vaultWithPrinters(3);
   test::runTask(b.connectWithKey(credentials.masterKeyText));
