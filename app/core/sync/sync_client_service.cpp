@@ -8,16 +8,24 @@
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_integrity_exception.h"
 #include "core/sync/sync_metadata.h"
+#include "data/database/database_change_notifier.h"
+#include "data/database/sqlite_database.h"
 
+#include <QCoreApplication>
+#include <QFuture>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
 #include <nlohmann/json.hpp>
 
 #include <climits>
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <type_traits>
 
 namespace plivan {
 
@@ -110,6 +118,123 @@ Page readPage(const std::string& text) {
     page.more = it->get<bool>();
   }
   return page;
+}
+
+// What the worker made of one pulled page: the records it wrote on the run's own connection, or,
+// when the run has none, the opened records for the window's connection to merge.
+struct PageOutcome {
+  std::optional<long long> cursor;
+  bool more = false;
+  int applied = 0;
+  std::vector<SyncEngine::OpenedRecord> opened;
+};
+
+// The local changes sealed and laid out as the push body.
+struct Outgoing {
+  int count = 0;
+  QByteArray payload;
+};
+
+// A value made on a worker, or what it threw there.
+template <typename T>
+struct Done {
+  std::optional<T> value;
+  std::exception_ptr failure;
+};
+
+// Runs `work` on a pool thread while the event loop keeps turning; hands back its value, or
+// throws here what it threw there.
+template <typename Work>
+QCoro::Task<std::invoke_result_t<Work>> offThread(Work work) {
+  using T = std::invoke_result_t<Work>;
+  // Made in its own statement: g++ 12 frees the temporaries of a co_await expression twice.
+  QFuture<Done<T>> future = QtConcurrent::run([work = std::move(work)] {
+    // Encryption leaves per-thread library state behind on this pool thread.
+    const auto release = qScopeGuard([] { crypto::releaseThreadState(); });
+    try {
+      return Done<T>{work(), nullptr};
+    } catch (...) {
+      return Done<T>{std::nullopt, std::current_exception()};
+    }
+  });
+  Done<T> done = co_await future;
+  if (done.failure) std::rethrow_exception(done.failure);
+  co_return std::move(*done.value);
+}
+
+// A database with a file can be opened a second time for the run; one in memory cannot.
+bool hasOwnFile(const SqliteDatabase& database) {
+  const QString& path = database.path();
+  return !path.isEmpty() && path != QStringLiteral(":memory:") && !path.startsWith(QStringLiteral("file:"));
+}
+
+// The run's own connection to the database file, used on a worker so that reading, sealing,
+// opening and merging rows never holds up the window. What its commits change is announced
+// through the window's connection, as if that connection had written it.
+class RunConnection {
+ public:
+  explicit RunConnection(SqliteDatabase& window) : connection_(SqliteDatabase::open(window.path())) {
+    // A write of the window's connection holds the file for a moment: wait for it, do not fail.
+    connection_->rawQuery(QStringLiteral("PRAGMA busy_timeout = 10000"));
+    QObject::connect(&connection_->changes(), &DatabaseChangeNotifier::tablesChanged, &window.changes(),
+                     &DatabaseChangeNotifier::tablesChanged);
+  }
+  ~RunConnection() {
+    // The announcement of the last commit is still queued: hand it on before the notifier goes.
+    QCoreApplication::sendPostedEvents(&connection_->changes(), QEvent::MetaCall);
+  }
+  RunConnection(const RunConnection&) = delete;
+  RunConnection& operator=(const RunConnection&) = delete;
+
+  SqliteDatabase& get() { return *connection_; }
+
+ private:
+  std::unique_ptr<SqliteDatabase> connection_;
+};
+
+Outgoing collectOutgoing(SqliteDatabase& database, const crypto::SecretBytes& key, const QString& deviceId,
+                         long long since) {
+  const std::vector<EncryptedSyncRecord> changes =
+      SyncEngine(database, key, deviceId).collectLocalChanges(since);
+  Outgoing outgoing;
+  outgoing.count = static_cast<int>(changes.size());
+  if (changes.empty()) return outgoing;
+  nlohmann::ordered_json body;
+  auto& list = body["kayitlar"] = nlohmann::ordered_json::array();
+  for (const auto& record : changes) list.push_back(record.toJson());
+  outgoing.payload = QByteArray::fromStdString(body.dump());
+  return outgoing;
+}
+
+// Applies the merge on the run's own connection. The write lock is taken before the first read,
+// so a write of the window's connection is waited for rather than failing the page half-way.
+int applyOnOwnConnection(SqliteDatabase& connection, const crypto::SecretBytes& key, const QString& deviceId,
+                         const std::vector<SyncEngine::OpenedRecord>& opened) {
+  connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+  auto rollback = qScopeGuard([&connection] {
+    try {
+      if (connection.inTransaction()) connection.execute(QStringLiteral("ROLLBACK"));
+    } catch (const std::exception& e) {
+      qCWarning(lcSync) << "Rollback failed:" << e.what();
+    }
+  });
+  const int applied = SyncEngine(connection, key, deviceId).applyOpened(opened);
+  connection.execute(QStringLiteral("COMMIT"));
+  rollback.dismiss();
+  return applied;
+}
+
+PageOutcome preparePage(const QByteArray& body, const QByteArray& contentType, const crypto::SecretBytes& key,
+                        SqliteDatabase* ownConnection, const QString& deviceId) {
+  Page page = readPage(decodedBody(body, contentType));
+  PageOutcome outcome{page.cursor, page.more, 0, {}};
+  if (page.records.empty()) return outcome;
+  outcome.opened = SyncEngine::openRemoteChanges(std::move(page.records), key);
+  if (ownConnection != nullptr) {
+    outcome.applied = applyOnOwnConnection(*ownConnection, key, deviceId, outcome.opened);
+    outcome.opened.clear();
+  }
+  return outcome;
 }
 
 SyncResult resultOf(const std::exception_ptr& failure) {
@@ -318,23 +443,37 @@ QCoro::Task<SyncResult> SyncClientService::run(SyncCredentials credentials) {
   if (opened.status != 200 && opened.status != 201)
     throw SyncRunFailure(QStringLiteral("Sunucu kasa bağlantı hatası: %1").arg(opened.status));
 
-  SyncEngine engine(database_, credentials.encryptionKey, deviceId_);
-  const std::vector<EncryptedSyncRecord> changes = engine.collectLocalChanges(lastRun);
+  // Reading, sealing, opening and merging rows run on a worker over a connection of the run's own.
+  // A database without a file (in memory) is read and merged here; its pages are still parsed and
+  // opened on the worker.
+  std::optional<RunConnection> own;
+  if (hasOwnFile(database_)) own.emplace(database_);
+  SqliteDatabase* ownConnection = own ? &own->get() : nullptr;
+  const crypto::SecretBytes key = credentials.encryptionKey;
+  const QString deviceId = deviceId_;
+  Outgoing outgoing;
+  if (ownConnection != nullptr) {
+    // Named first, the task too: g++ 12 frees the temporaries of a co_await expression twice.
+    auto collect = [ownConnection, key, deviceId, lastRun] {
+      return collectOutgoing(*ownConnection, key, deviceId, lastRun);
+    };
+    QCoro::Task<Outgoing> collecting = offThread(std::move(collect));
+    outgoing = co_await collecting;
+  } else {
+    outgoing = collectOutgoing(database_, key, deviceId, lastRun);
+  }
   const long long runTime = clock_.epochMilliseconds();
   int pushed = 0;
-  if (!changes.empty()) {
-    nlohmann::ordered_json body;
-    auto& list = body["kayitlar"] = nlohmann::ordered_json::array();
-    for (const auto& record : changes) list.push_back(record.toJson());
+  if (outgoing.count > 0) {
     Headers headers = vaultHeaders(credentials, true);
-    QByteArray payload = QByteArray::fromStdString(body.dump());
     const Answer answer = co_await send("PUT", QStringLiteral("/v1/kayitlar"), std::move(headers),
-                                        std::move(payload), transferLimit_);
+                                        std::move(outgoing.payload), transferLimit_);
     if (answer.status != 200)
       throw SyncRunFailure(QStringLiteral("Kayıtlar sunucuya yüklenemedi: %1").arg(answer.status));
-    pushed = static_cast<int>(changes.size());
+    pushed = outgoing.count;
   }
 
+  SyncEngine engine(database_, key, deviceId);
   int pulled = 0;
   for (bool more = true; more;) {
     const QString path = QStringLiteral("/v1/degisiklikler?sonra=%1&limit=%2").arg(cursor).arg(kPageSize);
@@ -344,8 +483,15 @@ QCoro::Task<SyncResult> SyncClientService::run(SyncCredentials credentials) {
                                         AnswerKind::SyncPage);
     if (answer.status != 200)
       throw SyncRunFailure(QStringLiteral("Sunucudan değişiklikler alınamadı: %1").arg(answer.status));
-    const Page page = readPage(decodedBody(answer.body, answer.contentType));
-    if (!page.records.empty()) pulled += engine.applyRemoteChanges(page.records);
+    const QByteArray body = answer.body;
+    const QByteArray contentType = answer.contentType;
+    auto prepare = [body, contentType, key, ownConnection, deviceId] {
+      return preparePage(body, contentType, key, ownConnection, deviceId);
+    };
+    QCoro::Task<PageOutcome> preparing = offThread(std::move(prepare));
+    const PageOutcome page = co_await preparing;
+    pulled += page.applied;
+    if (!page.opened.empty()) pulled += engine.applyOpened(page.opened);
     // A server that asks for the same page again would keep the run going forever.
     if (page.more && (!page.cursor || *page.cursor == cursor))
       throw FormatError(QStringLiteral("Sunucu değişiklik imlecini ilerletmedi."));

@@ -145,7 +145,10 @@ std::vector<EncryptedSyncRecord> SyncEngine::collectLocalChanges(long long since
   std::vector<EncryptedSyncRecord> records;
   SyncRowRepository rows(database_);
   for (const SyncRecordType type : SyncRecordType::values()) {
-    rows.forEachChangedSince(type.tableName(), since, [&](const Row& row) {
+    // Read first, sealed after: the table is not held open while the rows are encrypted.
+    std::vector<Row> changed;
+    rows.forEachChangedSince(type.tableName(), since, [&](const Row& row) { changed.push_back(row); });
+    for (const Row& row : changed) {
       const auto id = row.value(kId).text();
       if (!id)
         throw FormatError(QStringLiteral("Eşitlenecek satırın kimliği metin değil: ") + type.tableName());
@@ -158,35 +161,68 @@ std::vector<EncryptedSyncRecord> SyncEngine::collectLocalChanges(long long since
       record.silindi = row.value(kDeleted).toInt(0);
       record.sifreliVeri = SyncCrypto::encryptUtf8(plaintextOf(row), encryptionKey_, record.associatedData());
       records.push_back(std::move(record));
-    });
+    }
   }
   return records;
 }
 
 int SyncEngine::applyRemoteChanges(const std::vector<EncryptedSyncRecord>& records) {
+  return applyOpened(openRemoteChanges(records, encryptionKey_));
+}
+
+std::vector<SyncEngine::OpenedRecord> SyncEngine::openRemoteChanges(std::vector<EncryptedSyncRecord> records,
+                                                                    crypto::ByteView encryptionKey) {
+  std::vector<OpenedRecord> opened;
+  opened.reserve(records.size());
+  for (EncryptedSyncRecord& record : records) {
+    OpenedRecord entry;
+    try {
+      entry.table = SyncRecordType::fromWireName(record.tur).tableName();
+    } catch (...) {
+      entry.typeFailure = std::current_exception();
+    }
+    if (!entry.typeFailure) {
+      std::string plaintext;
+      try {
+        plaintext = SyncCrypto::decryptUtf8(record.sifreliVeri, encryptionKey, record.associatedData());
+      } catch (const std::exception&) {
+        entry.openFailure = std::make_exception_ptr(SyncIntegrityException(record.id));
+      }
+      if (!entry.openFailure) {
+        try {
+          entry.row = rowOf(plaintext, record);
+        } catch (...) {
+          entry.rowFailure = std::current_exception();
+        }
+      }
+    }
+    record.sifreliVeri.clear();
+    entry.stamp = std::move(record);
+    opened.push_back(std::move(entry));
+  }
+  return opened;
+}
+
+int SyncEngine::applyOpened(const std::vector<OpenedRecord>& records) {
   SqliteTransaction transaction(database_);
   int count = 0;
   {
     SyncRowRepository rows(database_);
-    for (const EncryptedSyncRecord& record : records) {
-      const QString table = SyncRecordType::fromWireName(record.tur).tableName();
-      auto local = rows.getStamp(table, record.id);
+    for (const OpenedRecord& entry : records) {
+      if (entry.typeFailure) std::rethrow_exception(entry.typeFailure);
+      const EncryptedSyncRecord& record = entry.stamp;
+      auto local = rows.getStamp(entry.table, record.id);
       // Opened before the comparison: a damaged record stops the page even if it would lose.
-      std::string plaintext;
-      try {
-        plaintext = SyncCrypto::decryptUtf8(record.sifreliVeri, encryptionKey_, record.associatedData());
-      } catch (const std::exception&) {
-        throw SyncIntegrityException(record.id);
-      }
+      if (entry.openFailure) std::rethrow_exception(entry.openFailure);
       // An empty local device ID means this device: compare with the ID its own pushes carry, or
       // two devices that changed a row at the same millisecond would each take the other's row.
       if (local && local->device.isEmpty()) local->device = deviceId_;
       if (local && !remoteWins(*local, record)) continue;
-      const Row row = rowOf(plaintext, record);
+      if (entry.rowFailure) std::rethrow_exception(entry.rowFailure);
       if (local) {
-        rows.update(table, row, record.id);
+        rows.update(entry.table, *entry.row, record.id);
       } else {
-        rows.insertOrReplace(table, row);
+        rows.insertOrReplace(entry.table, *entry.row);
       }
       ++count;
     }

@@ -3,14 +3,19 @@
 #include "base/errors.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_metadata.h"
+#include "data/database/database_change_notifier.h"
+#include "data/database/sqlite_transaction.h"
 #include "plivan_build_config.h"
 #include "support/run_task.h"
 #include "sync_test_rows.h"
 #include "sync_test_server.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStringEncoder>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +206,73 @@ TEST_F(SyncClientTest, TwoDevicesConverge) {
   EXPECT_EQ(name(2), "B'nin üçü");                                  // equal times: device_2 > device_1
   EXPECT_EQ(u8(rowsA[2].value(QStringLiteral("cihaz_id")).toText()), "device_2");
   EXPECT_EQ(name(3), "A dört yeni");  // B's older record was skipped on A
+}
+
+// The run reads, seals, opens and merges rows away from the event loop. Another connection locks
+// B's file whenever the service receives the vault call (B reads and seals its changes next) or a
+// page request (B merges the page next), and only the loop releases it, once B has the answer. A
+// run doing that work on the loop's own thread would wait on the lock itself and fail.
+TEST_F(SyncClientTest, DatabaseWorkWaitsForTheFileWithoutHoldingTheEventLoop) {
+  const auto credentials = test::runTask(a.createNewVault());
+  SqliteTransaction fill(*dbA);
+  for (int i = 0; i < 150; ++i)
+    putPrinter(*dbA, {QStringLiteral("p_%1").arg(i), QStringLiteral("Yazıcı"), 1000 + i});
+  fill.commit();
+  ASSERT_EQ(run(a), SyncResult::done(150, 0));  // two pages for B
+  test::runTask(b.connectWithKey(credentials.masterKeyText));
+  putPrinter(*dbB, {QStringLiteral("b_1"), QStringLiteral("B bir"), 5000});
+  const auto locker = SqliteDatabase::open(dbB->path());
+  QObject context;
+  int locks = 0;
+  server.setRequestHook([&](const test::SyncRequest& request) {
+    if (request.method == "PUT") return;
+    locker->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    ++locks;
+  });
+  QObject::connect(&network, &QNetworkAccessManager::finished, &context, [&](QNetworkReply*) {
+    QTimer::singleShot(0, &context, [&] {
+      if (locker->inTransaction()) locker->execute(QStringLiteral("COMMIT"));
+    });
+  });
+
+  EXPECT_EQ(run(b), SyncResult::done(1, 150));
+  server.setRequestHook({});
+  EXPECT_EQ(locks, 3);  // the vault call and two pages
+  EXPECT_EQ(test::countRows(*dbB, QStringLiteral("printers")), 151);
+  EXPECT_EQ(run(a), SyncResult::done(0, 1));
+}
+
+// Pages merged through the run's own connection are announced where the screens listen: on the
+// notifier of the connection the service was given.
+TEST_F(SyncClientTest, MergedPagesAreAnnouncedOnTheGivenConnection) {
+  const auto credentials = vaultWithPrinters(3);
+  test::runTask(b.connectWithKey(credentials.masterKeyText));
+  QObject context;
+  QStringList announced;
+  QObject::connect(&dbB->changes(), &DatabaseChangeNotifier::tablesChanged, &context,
+                   [&](const QStringList& tables) { announced += tables; });
+  EXPECT_EQ(run(b), SyncResult::done(0, 3));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(announced.contains(QStringLiteral("printers"))) << u8(announced.join(u','));
+
+  announced.clear();
+  EXPECT_EQ(run(b), SyncResult::done(0, 0));  // nothing new: nothing merged, nothing announced
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(announced.contains(QStringLiteral("printers"))) << u8(announced.join(u','));
+}
+
+// A database without a file cannot be opened a second time: its run reads and merges on the
+// window's connection, with the same outcome.
+TEST_F(SyncClientTest, ADatabaseInMemorySyncsThroughItsOwnConnection) {
+  const auto credentials = vaultWithPrinters(3);
+  const SystemClock clock;
+  const auto memory = AppDatabase::openAt(QStringLiteral(":memory:"), clock);
+  auto c = device(*memory, "device_3");
+  test::runTask(c.connectWithKey(credentials.masterKeyText));
+  putPrinter(*memory, {QStringLiteral("c_1"), QStringLiteral("C bir"), 5000});
+  EXPECT_EQ(run(c), SyncResult::done(1, 3));
+  EXPECT_EQ(run(a), SyncResult::done(0, 1));
+  EXPECT_EQ(table(*memory), table(*dbA));
 }
 
 TEST_F(SyncClientTest, ATamperedRecordWritesNothingOfItsPage) {

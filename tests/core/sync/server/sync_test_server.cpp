@@ -77,6 +77,7 @@ void SyncTestServer::onConnection() {
 }
 
 void SyncTestServer::onRequest(QTcpSocket* socket, const SyncRequest& request) {
+  if (hook_) hook_(request);
   auto pending = failures_.find(request.path);
   if (pending != failures_.end() && !pending->isEmpty()) {
     if (pending->first().skip > 0) {

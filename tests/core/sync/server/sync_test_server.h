@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -48,6 +49,8 @@ class SyncTestServer : public QObject {
 
   // The request to `path` after `skip` more requests to it gets `failure` instead of an answer.
   void failRequest(const QString& path, Failure failure, int skip = 0);
+  // Called with each request as it arrives, before it is answered.
+  void setRequestHook(std::function<void(const SyncRequest&)> hook) { hook_ = std::move(hook); }
   // Pages never hold more than this many records, whatever the client asks.
   void setMaxPageSize(int size) { maxPageSize_ = size; }
 
@@ -81,6 +84,7 @@ class SyncTestServer : public QObject {
   std::vector<Entry> entries_;
   long long sequence_ = 0;
   int maxPageSize_ = 1000;
+  std::function<void(const SyncRequest&)> hook_;
 };
 
 }  // namespace plivan::test
