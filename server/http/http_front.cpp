@@ -233,12 +233,12 @@ void HttpFront::logLine(const httplib::Request& in, const httplib::Response& out
   if (options_.log == nullptr) return;
   // Method, path (never the query), status and time: tokens travel in headers and bodies, which
   // are never written.
-  nlohmann::json line{{"yontem", in.method},
-                      {"yol", in.path},
-                      {"durum", out.status},
-                      {"ms", ms},
-                      {"istemci", in.remote_addr}};
-  const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  nlohmann::ordered_json line{{"yontem", in.method},
+                              {"yol", in.path},
+                              {"durum", out.status},
+                              {"ms", ms},
+                              {"istemci", in.remote_addr}};
+  const std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   std::lock_guard lock(logMutex_);
   *options_.log << text << '\n' << std::flush;
 }
