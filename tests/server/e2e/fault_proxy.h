@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QTcpServer>
+
+#include <functional>
+
+namespace plivan::test {
+
+// A TCP relay on 127.0.0.1 between the devices and the server. It passes TLS through untouched,
+// counting the bytes each way, so a test can break a connection at a chosen point of a transfer:
+// the server is killed while a large upload (a push) is half-way, or an answer is cut off half-way.
+class FaultProxy : public QObject {
+ public:
+  explicit FaultProxy(int serverPort);
+  int port() const { return static_cast<int>(server_.serverPort()); }
+  void setServerPort(int port) { serverPort_ = port; }
+
+  // Once `bytes` more have gone towards the server, `action` runs (once) and the connection that
+  // carried them is dropped.
+  void onUploadOver(qint64 bytes, std::function<void()> action);
+  // Once `bytes` more have gone towards the devices, the rest of that answer is withheld and its
+  // connection closed (once).
+  void cutDownloadAfter(qint64 bytes);
+  bool faulted() const { return faulted_; }
+
+ private:
+  void onConnection();
+
+  QTcpServer server_;
+  int serverPort_;
+  qint64 uploaded_ = 0;
+  qint64 downloaded_ = 0;
+  qint64 uploadLimit_ = -1;
+  std::function<void()> uploadAction_;
+  qint64 downloadLimit_ = -1;
+  bool faulted_ = false;
+};
+
+}  // namespace plivan::test
