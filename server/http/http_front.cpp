@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <cctype>
 #include <fstream>
@@ -14,6 +15,8 @@ namespace plivan::server {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kListenQueue = 1024;
 
 // When the request on this worker thread was routed; the logger reads it after the answer went
 // out. Unset for requests the HTTP library refused before routing (a malformed request line).
@@ -89,6 +92,10 @@ HttpFront::HttpFront(std::vector<ApiRoutes*> routes, HttpFrontOptions options)
   server_->set_keep_alive_timeout(options_.keepAlive.count());
   server_->set_keep_alive_max_count(options_.keepAliveMaxRequests);
   server_->set_tcp_nodelay(true);
+  server_->set_socket_options([this](socket_t socket) {
+    httplib::default_socket_options(socket);
+    listenSocket_ = socket;
+  });
 
   // Before the body is read: a declared body over the route's cap is refused without reading it.
   server_->set_pre_routing_handler([this](const httplib::Request& in, httplib::Response& out) {
@@ -142,6 +149,9 @@ int HttpFront::bind() {
   }
   if (port_ == 0)
     throw std::runtime_error("Adres dinlenemiyor: " + options_.host + ":" + std::to_string(options_.port));
+  // The library listens with a queue of 5 connections: many devices connecting at once would wait
+  // for their connection attempts to be repeated. Listening again on the bound socket widens it.
+  if (listenSocket_ >= 0) ::listen(listenSocket_, kListenQueue);
   return port_;
 }
 

@@ -77,6 +77,7 @@ class HttpFront {
   std::optional<DownloadFolder> downloads_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
+  int listenSocket_ = -1;
   std::mutex logMutex_;
 };
 
