@@ -145,6 +145,10 @@ ApiResponse SyncRoutes::deleteVault(const ApiRequest& request) {
 ApiResponse SyncRoutes::push(const ApiRequest& request) {
   const auto credentials = credentialsOf(request);
   if (!credentials) return refused(SyncVaults::Access::wrongToken);
+  // A stranger's body is not even read.
+  if (const auto access = vaults_.access(credentials->vaultId, credentials->digest);
+      access != SyncVaults::Access::granted)
+    return refused(access);
   PushRequest parsed = readPushRequest(request.body, vaults_.limits());
   if (const auto* error = std::get_if<PushRequestError>(&parsed))
     return ApiResponse::error(error->status, error->code, error->message);

@@ -38,13 +38,15 @@ const std::vector<SqlMigration>& SyncVaults::migrations() {
   static const std::vector<SqlMigration> steps{
       {1,
        "CREATE TABLE sync_vaults (vault_id TEXT PRIMARY KEY, token_digest TEXT NOT NULL, "
-       "last_sequence INTEGER NOT NULL DEFAULT 0, created_ms INTEGER NOT NULL);"
+       "last_sequence INTEGER NOT NULL DEFAULT 0, created_ms INTEGER NOT NULL, removed INTEGER NOT NULL "
+       "DEFAULT 0);"
        "CREATE TABLE sync_records (vault_id TEXT NOT NULL, type TEXT NOT NULL, record_id TEXT NOT NULL, "
        "sequence INTEGER NOT NULL, changed_ms INTEGER NOT NULL, device_id TEXT NOT NULL, "
        "deleted INTEGER NOT NULL, ciphertext TEXT NOT NULL, PRIMARY KEY (vault_id, type, record_id));"
        "CREATE UNIQUE INDEX sync_records_by_sequence ON sync_records (vault_id, sequence);",
        "CREATE TABLE sync_vaults (vault_id TEXT PRIMARY KEY, token_digest TEXT NOT NULL, "
-       "last_sequence BIGINT NOT NULL DEFAULT 0, created_ms BIGINT NOT NULL);"
+       "last_sequence BIGINT NOT NULL DEFAULT 0, created_ms BIGINT NOT NULL, removed BIGINT NOT NULL DEFAULT "
+       "0);"
        "CREATE TABLE sync_records (vault_id TEXT NOT NULL, type TEXT NOT NULL, record_id TEXT NOT NULL, "
        "sequence BIGINT NOT NULL, changed_ms BIGINT NOT NULL, device_id TEXT COLLATE \"C\" NOT NULL, "
        "deleted BIGINT NOT NULL, ciphertext TEXT NOT NULL, PRIMARY KEY (vault_id, type, record_id));"
@@ -58,10 +60,10 @@ SyncVaults::Access SyncVaults::check(SqlSession& session, SqlDialect dialect, co
                                      std::int64_t* lastSequence) {
   const bool lock = forWrite && dialect == SqlDialect::postgres;
   const SqlRows rows = session.query(
-      lock ? "SELECT token_digest, last_sequence FROM sync_vaults WHERE vault_id = $1 FOR UPDATE"
-           : "SELECT token_digest, last_sequence FROM sync_vaults WHERE vault_id = $1",
+      lock ? "SELECT token_digest, last_sequence, removed FROM sync_vaults WHERE vault_id = $1 FOR UPDATE"
+           : "SELECT token_digest, last_sequence, removed FROM sync_vaults WHERE vault_id = $1",
       {vaultId});
-  if (rows.empty()) return Access::unknownVault;
+  if (rows.empty() || rows.front().integer(2) != 0) return Access::unknownVault;
   if (!sameDigest(rows.front().text(0), tokenDigest)) return Access::wrongToken;
   if (lastSequence != nullptr) *lastSequence = rows.front().integer(1);
   return Access::granted;
@@ -78,11 +80,30 @@ SyncVaults::Opened SyncVaults::open(const std::string& vaultId, const std::strin
       result = Opened::created;
       return;
     }
-    const SqlRows rows = session.query("SELECT token_digest FROM sync_vaults WHERE vault_id = $1", {vaultId});
+    const SqlRows rows =
+        session.query("SELECT token_digest, removed FROM sync_vaults WHERE vault_id = $1", {vaultId});
+    if (!rows.empty() && rows.front().integer(1) != 0) {
+      // Opened again after a deletion: a new vault under the old name, numbered on from where the
+      // old one stopped, so no device's cursor from the old vault passes over a new record.
+      session.execute(
+          "UPDATE sync_vaults SET token_digest = $2, created_ms = $3, removed = 0 WHERE vault_id = $1",
+          {vaultId, tokenDigest, clock_.nowMs()});
+      result = Opened::created;
+      return;
+    }
     result =
         !rows.empty() && sameDigest(rows.front().text(0), tokenDigest) ? Opened::existing : Opened::refused;
   });
   return result;
+}
+
+SyncVaults::Access SyncVaults::access(const std::string& vaultId, const std::string& tokenDigest) {
+  Access access = Access::unknownVault;
+  const SqlDialect dialect = store_.dialect();
+  store_.transaction([&](SqlSession& session) {
+    access = check(session, dialect, vaultId, tokenDigest, /*forWrite=*/false, nullptr);
+  });
+  return access;
 }
 
 SyncVaults::Pushed SyncVaults::push(const std::string& vaultId, const std::string& tokenDigest,
@@ -119,8 +140,9 @@ SyncVaults::Page SyncVaults::changes(const std::string& vaultId, const std::stri
     std::int64_t last = 0;
     page.access = check(session, dialect, vaultId, tokenDigest, /*forWrite=*/false, &last);
     if (page.access != Access::granted) return;
-    // A cursor beyond the vault's last number comes from an earlier vault of the same ID (deleted
-    // and opened again): this vault's numbering started again, so the device reads it from the start.
+    // A cursor beyond the vault's last number was not handed out by this store (the server was
+    // restored from an older copy): the device reads the vault from the start rather than miss
+    // whatever gets the numbers it believes it has seen.
     const std::int64_t from = after > last ? 0 : after;
     page.cursor = from;
     const SqlRows rows = session.query(
@@ -153,8 +175,9 @@ SyncVaults::Access SyncVaults::remove(const std::string& vaultId, const std::str
   store_.transaction([&](SqlSession& session) {
     access = check(session, dialect, vaultId, tokenDigest, /*forWrite=*/true, nullptr);
     if (access != Access::granted) return;
+    // The records and the token go; the name stays with its last number (see open()).
     session.execute("DELETE FROM sync_records WHERE vault_id = $1", {vaultId});
-    session.execute("DELETE FROM sync_vaults WHERE vault_id = $1", {vaultId});
+    session.execute("UPDATE sync_vaults SET token_digest = '', removed = 1 WHERE vault_id = $1", {vaultId});
   });
   return access;
 }

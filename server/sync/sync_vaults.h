@@ -43,13 +43,15 @@ class SyncVaults {
   static const std::vector<SqlMigration>& migrations();
 
   // tokenDigest: 64 lower-case hex digits.
+  Access access(const std::string& vaultId, const std::string& tokenDigest);
   Opened open(const std::string& vaultId, const std::string& tokenDigest);
   Pushed push(const std::string& vaultId, const std::string& tokenDigest,
               const std::vector<SyncRecord>& records);
   // The records changed after `after`, in the order of their numbers, at most `limit` of them.
   Page changes(const std::string& vaultId, const std::string& tokenDigest, std::int64_t after,
                std::int64_t limit);
-  // Removes the vault and all its records.
+  // Removes the vault's records and its token. The vault's name keeps its last number: opened
+  // again, it numbers on from there.
   Access remove(const std::string& vaultId, const std::string& tokenDigest);
 
   const SyncLimits& limits() const { return limits_; }

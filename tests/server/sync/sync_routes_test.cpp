@@ -168,6 +168,10 @@ TEST_F(SyncRoutesTest, VaultCallsNeedTheVaultIdAndItsToken) {
       }
     }
   }
+  // A stranger's push is refused before its body is read.
+  ApiRequest strangersPush = wrongToken.push(json::array());
+  strangersPush.body = "{not json";
+  EXPECT_EQ(server.call(strangersPush).status, 401);
   // Refused calls changed nothing; the deletion is refused the same way.
   EXPECT_EQ(server.call(wrongToken.bound("DELETE", "/v1/kasa")).status, 401);
   EXPECT_EQ(bodyOf(server.call(device_.pull(0)))["kayitlar"].size(), 1u);
@@ -220,7 +224,7 @@ TEST_F(SyncRoutesTest, TheVaultKeepsTheNewestVersionOfEachRowByTheDevicesMergeRu
   EXPECT_EQ(pullAll(server, device_, fromStart).size(), 2u);
 }
 
-TEST_F(SyncRoutesTest, DeletingAVaultRemovesItAndACursorOfTheOldVaultReadsTheNewOneFromTheStart) {
+TEST_F(SyncRoutesTest, DeletingAVaultRemovesItAndAVaultOpenedAgainNumbersOnPastOldCursors) {
   SyncServer server(file());
   const Device other{"kasa_other", "other-token"};
   ASSERT_EQ(server.call(device_.open()).status, 201);
@@ -235,16 +239,32 @@ TEST_F(SyncRoutesTest, DeletingAVaultRemovesItAndACursorOfTheOldVaultReadsTheNew
   EXPECT_EQ(server.call(device_.pull(0)).status, 404);
   EXPECT_EQ(server.call(device_.push(many)).status, 404);
   EXPECT_EQ(bodyOf(server.call(other.pull(0)))["kayitlar"].size(), 1u);  // other vaults stay
+  std::int64_t left = -1;
+  server.store.transaction([&](SqlSession& session) {
+    left =
+        session.query("SELECT COUNT(*) FROM sync_records WHERE vault_id = $1", {device_.vaultId})[0].integer(
+            0);
+  });
+  EXPECT_EQ(left, 0);
 
-  // Another device of the vault opens it again and pushes two records; a device that had read the
-  // old vault up to 5 must still get them.
-  ASSERT_EQ(server.call(device_.open()).status, 201);
-  ASSERT_EQ(server.call(device_.push(json::array({record("n1", 50), record("n2", 51)}))).status, 200);
+  // Another device of the vault opens it again (with any token: the old one is gone) and pushes two
+  // records; a device that had read the old vault up to 5 gets both.
+  const Device again{device_.vaultId, "new-token"};
+  ASSERT_EQ(server.call(again.open()).status, 201);
+  EXPECT_EQ(server.call(again.open()).status, 200);
+  EXPECT_EQ(server.call(device_.pull(0)).status, 401);
+  ASSERT_EQ(server.call(again.push(json::array({record("n1", 50), record("n2", 51)}))).status, 200);
   std::int64_t cursor = 5;
-  const auto records = pullAll(server, device_, cursor);
+  auto records = pullAll(server, again, cursor);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0]["id"], "n1");
-  EXPECT_EQ(cursor, 2);
+  EXPECT_EQ(cursor, 7);
+
+  // A cursor this store never handed out (a server restored from an older copy) reads from the start.
+  cursor = 99;
+  records = pullAll(server, again, cursor);
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(cursor, 7);
 }
 
 TEST_F(SyncRoutesTest, APageStopsGrowingAtItsByteCapButAlwaysHoldsOneRecord) {
