@@ -186,12 +186,14 @@ ApiResponse HttpFront::dispatch(const ApiRequest& request) {
     for (ApiRoutes* routes : routes_) {
       if (auto answer = routes->handle(request)) return std::move(*answer);
     }
-  } catch (const SqlError&) {
-    // The store is down or full: the client tries again later. What failed stays in the store's
-    // own error, never in the answer.
+  } catch (const SqlError& e) {
+    // The store is down or full: the client tries again later. What failed goes to the operator's
+    // log (the store's reason names no parameter values), never into the answer.
+    logFailure(request, e.what());
     return ApiResponse::error(503, "sunucu_hatasi",
                               "Sunucu şu anda isteği işleyemiyor; daha sonra tekrar deneyin.");
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    logFailure(request, e.what());
     return ApiResponse::error(500, "sunucu_hatasi", "Sunucu isteği işleyemedi.");
   }
   return ApiResponse::error(404, "bulunamadi", "İstenen adres bulunamadı.");
@@ -232,6 +234,14 @@ void HttpFront::serveFile(const httplib::Request& in, httplib::Response& out) {
                              if (got == 0) return false;
                              return sink.write(buffer, got);
                            });
+}
+
+void HttpFront::logFailure(const ApiRequest& request, const std::string& reason) {
+  if (options_.log == nullptr) return;
+  nlohmann::ordered_json line{{"yontem", request.method}, {"yol", request.path}, {"ariza", reason}};
+  const std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::lock_guard lock(logMutex_);
+  *options_.log << text << '\n' << std::flush;
 }
 
 void HttpFront::logLine(const httplib::Request& in, const httplib::Response& out) {

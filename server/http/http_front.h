@@ -71,6 +71,7 @@ class HttpFront {
   void handle(const httplib::Request& in, httplib::Response& out);
   void serveFile(const httplib::Request& in, httplib::Response& out);
   void logLine(const httplib::Request& in, const httplib::Response& out);
+  void logFailure(const ApiRequest& request, const std::string& reason);
 
   std::vector<ApiRoutes*> routes_;
   HttpFrontOptions options_;

@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -172,11 +173,19 @@ TEST(HttpFrontTest, LogsOneLinePerRequestWithoutTokensQueriesOrBodies) {
                            R"({"parola":"GIZLI-GOVDE"})", "application/json"));
     ASSERT_TRUE(client.Get("/v1/yok"));
     ASSERT_TRUE(client.Post("/yankı", std::string(1001, 'x'), "application/json"));
+    ASSERT_TRUE(client.Get("/depo-hatasi?belirtec=GIZLI-SORGU"));
   }
   std::istringstream lines(log.str());
   std::vector<json> entries;
   for (std::string line; std::getline(lines, line);) entries.push_back(json::parse(line));
-  ASSERT_EQ(entries.size(), 3u) << log.str();
+  // The store failure: its own line with the store's reason (for the operator), then its request line.
+  ASSERT_EQ(entries.size(), 5u) << log.str();
+  const auto failure =
+      std::find_if(entries.begin(), entries.end(), [](const json& e) { return e.contains("ariza"); });
+  ASSERT_NE(failure, entries.end());
+  EXPECT_EQ((*failure)["yol"], "/depo-hatasi");
+  EXPECT_NE((*failure)["ariza"].get<std::string>().find("disk I/O error"), std::string::npos);
+  entries.erase(failure);
   // A line is written after its answer went out, so lines of quick requests may swap places.
   std::multiset<std::pair<std::string, int>> seen;
   for (const json& entry : entries) {
@@ -187,7 +196,8 @@ TEST(HttpFrontTest, LogsOneLinePerRequestWithoutTokensQueriesOrBodies) {
       EXPECT_EQ(entry["yol"], "/yankı");
     }
   }
-  EXPECT_EQ(seen, (std::multiset<std::pair<std::string, int>>{{"PUT", 200}, {"GET", 404}, {"POST", 413}}));
+  EXPECT_EQ(seen, (std::multiset<std::pair<std::string, int>>{
+                      {"PUT", 200}, {"GET", 404}, {"POST", 413}, {"GET", 503}}));
   EXPECT_EQ(log.str().find("GIZLI"), std::string::npos) << log.str();
 }
 
