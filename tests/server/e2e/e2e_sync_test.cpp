@@ -212,6 +212,36 @@ TEST_F(EndToEndSyncTest, AServerKilledInTheMiddleOfAPushLosesAndDoublesNothing) 
   EXPECT_EQ(printers(*dbB_), printers(*dbA_));
 }
 
+TEST_F(EndToEndSyncTest, APushWhoseAnswerIsLostIsSentAgainWithoutDoublingAnything) {
+  const long long base = clock_.epochMilliseconds() - 100000;
+  SyncClientService a = device(*dbA_, "device_1");
+  const QString key = runTask(a.createNewVault()).masterKeyText;
+  constexpr int kRows = 2000;
+  putManyPrinters(*dbA_, "a", kRows, base);
+
+  // The server stores the push; its answer never reaches the device, so the same records arrive
+  // again: Qt's HTTP client itself sends a PUT that got no answer once more, and a run that failed
+  // would send them in its next run. The server already holds each version and gives none of them
+  // a new number, so every record is read once.
+  proxy_->swallowAnswerAfterUploadOver(300 * 1024);
+  const SyncResult first = run(a);
+  ASSERT_TRUE(proxy_->faulted());
+  if (!first.success) {
+    EXPECT_EQ(run(a), SyncResult::done(kRows, 0));
+  } else {
+    EXPECT_EQ(first, SyncResult::done(kRows, 0));
+  }
+  const auto contents = vaultContents(key);
+  EXPECT_EQ(contents.size(), static_cast<std::size_t>(kRows));
+  for (const auto& [id, count] : contents) ASSERT_EQ(count, 1) << id;
+  EXPECT_EQ(SyncMetadata(*dbA_).readNumber(SyncMetadata::kServerCursor), kRows);
+
+  SyncClientService b = device(*dbB_, "device_2");
+  runTask(b.connectWithKey(key));
+  EXPECT_EQ(run(b), SyncResult::done(0, kRows));
+  EXPECT_EQ(printers(*dbB_), printers(*dbA_));
+}
+
 TEST_F(EndToEndSyncTest, ATruncatedAnswerFailsTheRunAndTheNextRunCompletes) {
   const long long base = clock_.epochMilliseconds() - 100000;
   SyncClientService a = device(*dbA_, "device_1");

@@ -18,6 +18,11 @@ void FaultProxy::onUploadOver(qint64 bytes, std::function<void()> action) {
   uploadAction_ = std::move(action);
 }
 
+void FaultProxy::swallowAnswerAfterUploadOver(qint64 bytes) {
+  uploaded_ = 0;
+  swallowAfter_ = bytes;
+}
+
 void FaultProxy::cutDownloadAfter(qint64 bytes) {
   downloaded_ = 0;
   downloadLimit_ = bytes;
@@ -68,6 +73,11 @@ void FaultProxy::onConnection() {
     });
     connect(upstream, &QTcpSocket::readyRead, device, [this, device, upstream, counts, drop] {
       QByteArray bytes = upstream->readAll();
+      if (!faulted_ && swallowAfter_ >= 0 && uploaded_ > swallowAfter_) {
+        faulted_ = true;
+        drop();
+        return;
+      }
       if (!faulted_ && downloadLimit_ >= 0 && downloaded_ + bytes.size() > downloadLimit_) {
         faulted_ = true;
         // Part of this answer goes out, then the connection closes in an orderly way: the device

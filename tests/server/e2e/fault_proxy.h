@@ -22,6 +22,9 @@ class FaultProxy : public QObject {
   // Once `bytes` more have gone towards the devices, the rest of that answer is withheld and its
   // connection closed (once).
   void cutDownloadAfter(qint64 bytes);
+  // Once `bytes` more have gone towards the server, the server's answer on that connection is
+  // swallowed and the connection dropped: the server did the work, the device never hears of it.
+  void swallowAnswerAfterUploadOver(qint64 bytes);
   bool faulted() const { return faulted_; }
 
  private:
@@ -34,6 +37,7 @@ class FaultProxy : public QObject {
   qint64 uploadLimit_ = -1;
   std::function<void()> uploadAction_;
   qint64 downloadLimit_ = -1;
+  qint64 swallowAfter_ = -1;
   bool faulted_ = false;
 };
 
