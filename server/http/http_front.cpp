@@ -9,6 +9,7 @@
 #include <cctype>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace plivan::server {
 
@@ -156,10 +157,17 @@ int HttpFront::bind() {
 }
 
 void HttpFront::run() {
-  server_->listen_after_bind();
+  running_ = true;
+  if (!stopRequested_) server_->listen_after_bind();
+  finished_ = true;
 }
 
 void HttpFront::stop() {
+  // A stop that comes while run() is starting must not be lost: the library ignores a stop before
+  // it listens, so wait until it does (or run() is over) and stop it then.
+  stopRequested_ = true;
+  while (running_ && !finished_ && !server_->is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   server_->stop();
 }
 

@@ -3,6 +3,7 @@
 #include "server/http/api_routes.h"
 #include "server/http/download_folder.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -79,6 +80,9 @@ class HttpFront {
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
   int listenSocket_ = -1;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> finished_{false};
+  std::atomic<bool> stopRequested_{false};
   std::mutex logMutex_;
 };
 

@@ -284,3 +284,28 @@ TEST(HttpFrontTest, ClosesAConnectionThatStopsSendingItsRequest) {
 
 }  // namespace
 }  // namespace plivan::server
+
+namespace plivan::server {
+namespace {
+
+// A stop (SIGTERM) that arrives while the server is still starting must end it, not be lost.
+TEST(HttpFrontTest, AStopBeforeOrWhileStartingEndsTheServer) {
+  ProbeRoutes probe;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    HttpFrontOptions options = smallOptions();
+    options.port = 0;
+    HttpFront front({&probe}, options);
+    front.bind();
+    if (attempt == 0) {
+      front.stop();
+      front.run();  // returns at once
+      continue;
+    }
+    std::thread serving([&] { front.run(); });
+    front.stop();
+    serving.join();
+  }
+}
+
+}  // namespace
+}  // namespace plivan::server
