@@ -273,12 +273,12 @@ TEST(HttpFrontTest, ServesHttpsWithTheGivenCertificateAndRefusesUnusableFiles) {
 TEST(HttpFrontTest, ClosesAConnectionThatStopsSendingItsRequest) {
   ProbeRoutes probe;
   RunningFront server({&probe}, smallOptions());
-  // Half a request, then silence: the read time limit (1 s here) ends the connection; the test's
-  // own 10 s receive limit would leave the answer empty with the connection still open otherwise.
-  const auto started = std::chrono::steady_clock::now();
-  const std::string answer =
-      test::rawExchange(server.port(), "PUT /yankı HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9)) << answer;
+  // Half a request, then silence: the read time limit (1 s here) ends the connection before the
+  // test's own 10 s receive limit would.
+  bool closedByServer = false;
+  const std::string answer = test::rawExchange(
+      server.port(), "PUT /yankı HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc", &closedByServer);
+  EXPECT_TRUE(closedByServer);
   EXPECT_EQ(answer.find("HTTP/1.1 200"), std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,7 +73,9 @@ struct TestCertificates {
 
 // Sends raw bytes to 127.0.0.1:port and returns everything the server writes until it closes the
 // connection (or 10 s pass without a byte).
-inline std::string rawExchange(int port, const std::string& bytes, bool closeWriting = false) {
+// `closedByServer`, when given, tells whether the server closed the connection (rather than the
+// 10 s passing).
+inline std::string rawExchange(int port, const std::string& bytes, bool* closedByServer = nullptr) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) throw std::runtime_error("socket");
   sockaddr_in address{};
@@ -91,12 +94,14 @@ inline std::string rawExchange(int port, const std::string& bytes, bool closeWri
     if (n <= 0) break;
     sent += static_cast<std::size_t>(n);
   }
-  if (closeWriting) ::shutdown(fd, SHUT_WR);
   std::string answer;
   char buffer[4096];
   for (;;) {
     const auto n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
+    if (n <= 0) {
+      if (closedByServer != nullptr) *closedByServer = n == 0 || errno == ECONNRESET;
+      break;
+    }
     answer.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
