@@ -252,12 +252,13 @@ TEST_F(EndToEndSyncTest, ATruncatedAnswerFailsTheRunAndTheNextRunCompletes) {
 
   SyncClientService b = device(*dbB_, "device_2");
   runTask(b.connectWithKey(key));
-  proxy_->cutDownloadAfter(300 * 1024);  // in the middle of the pages
+  proxy_->cutAnswersAfter(40 * 1024);  // a page of 100 printers is larger
   const SyncResult broken = run(b);
   ASSERT_TRUE(proxy_->faulted());
   EXPECT_FALSE(broken.success) << broken.toJson().dump();
   EXPECT_EQ(SyncMetadata(*dbB_).readNumber(SyncMetadata::kServerCursor), 0);
 
+  proxy_->cutAnswersAfter(-1);
   const SyncResult next = run(b);
   EXPECT_TRUE(next.success) << next.toJson().dump();
   EXPECT_EQ(printers(*dbB_), printers(*dbA_));

@@ -2,7 +2,6 @@
 
 #include <QTcpSocket>
 
-#include <algorithm>
 #include <memory>
 
 namespace plivan::test {
@@ -23,8 +22,7 @@ void FaultProxy::swallowAnswerAfterUploadOver(qint64 bytes) {
   swallowAfter_ = bytes;
 }
 
-void FaultProxy::cutDownloadAfter(qint64 bytes) {
-  downloaded_ = 0;
+void FaultProxy::cutAnswersAfter(qint64 bytes) {
   downloadLimit_ = bytes;
 }
 
@@ -33,6 +31,7 @@ void FaultProxy::onConnection() {
     auto* upstream = new QTcpSocket(device);
     struct Counts {
       QByteArray pending;  // device bytes before the server side is connected
+      qint64 answer = 0;   // bytes towards the device since the device last sent something
     };
     auto counts = std::make_shared<Counts>();
     const auto drop = [device, upstream] {
@@ -56,6 +55,7 @@ void FaultProxy::onConnection() {
     connect(device, &QTcpSocket::readyRead, device, [this, device, upstream, counts, drop] {
       const QByteArray bytes = device->readAll();
       uploaded_ += bytes.size();
+      counts->answer = 0;  // a new request: its answer starts
       if (!faulted_ && uploadLimit_ >= 0 && uploaded_ > uploadLimit_) {
         faulted_ = true;
         // Half of the upload reached the server; it dies before the rest arrives.
@@ -78,17 +78,16 @@ void FaultProxy::onConnection() {
         drop();
         return;
       }
-      if (!faulted_ && downloadLimit_ >= 0 && downloaded_ + bytes.size() > downloadLimit_) {
+      if (downloadLimit_ >= 0 && counts->answer + bytes.size() > downloadLimit_) {
         faulted_ = true;
-        // Part of this answer goes out, then the connection closes in an orderly way: the device
-        // sees a short answer, not a refused connection.
-        const qint64 keep = std::max<qint64>(downloadLimit_ - downloaded_, bytes.size() / 2);
+        // The answer's head and part of its body go out, then the connection closes in an orderly
+        // way in the middle of the body.
         upstream->abort();
-        device->write(bytes.left(keep));
+        device->write(bytes.left(downloadLimit_ - counts->answer));
         device->disconnectFromHost();
         return;
       }
-      downloaded_ += bytes.size();
+      counts->answer += bytes.size();
       device->write(bytes);
     });
     upstream->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(serverPort_));

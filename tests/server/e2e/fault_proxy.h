@@ -19,9 +19,9 @@ class FaultProxy : public QObject {
   // Once `bytes` more have gone towards the server, `action` runs (once) and the connection that
   // carried them is dropped.
   void onUploadOver(qint64 bytes, std::function<void()> action);
-  // Once `bytes` more have gone towards the devices, the rest of that answer is withheld and its
-  // connection closed (once).
-  void cutDownloadAfter(qint64 bytes);
+  // Every answer that grows past `bytes` is cut off there and its connection closed, until called
+  // with -1. (Qt's HTTP client sends a request whose answer broke off early once more by itself.)
+  void cutAnswersAfter(qint64 bytes);
   // Once `bytes` more have gone towards the server, the server's answer on that connection is
   // swallowed and the connection dropped: the server did the work, the device never hears of it.
   void swallowAnswerAfterUploadOver(qint64 bytes);
@@ -33,7 +33,6 @@ class FaultProxy : public QObject {
   QTcpServer server_;
   int serverPort_;
   qint64 uploaded_ = 0;
-  qint64 downloaded_ = 0;
   qint64 uploadLimit_ = -1;
   std::function<void()> uploadAction_;
   qint64 downloadLimit_ = -1;
