@@ -1,6 +1,10 @@
 // plivan-server: the sync, account and update-publishing service of Plivan.
 
+#include "server/account/account_commands.h"
+#include "server/account/account_routes.h"
+#include "server/account/smtp_mailer.h"
 #include "server/http/http_front.h"
+#include "server/release/release_commands.h"
 #include "server/storage/open_store.h"
 #include "server/storage/server_clock.h"
 #include "server/sync/sync_routes.h"
@@ -41,6 +45,18 @@ serve      Eşitleme hizmetini başlatır; SIGTERM ya da SIGINT ile düzgünce d
                önüne HTTPS sonlandıran bir ters vekil koyun.
   --postgres   SQLite yerine bu PostgreSQL veritabanı (postgresql://...): birden çok sunucu
                aynı veritabanını paylaşabilir.
+
+  plivan-server keygen --out DOSYA
+  plivan-server release --key DOSYA --package DOSYA --version X.Y.Z --code N
+                        --platform windows|linux --out KLASÖR/indir [--url https://SUNUCU] [--note METİN]
+  plivan-server account verify EPOSTA --data KLASÖR [--postgres URI]
+
+keygen     Güncelleme imzası için Ed25519 anahtar çifti yazar; açık anahtarı (64 onaltılık hane)
+           yazdırır.
+release    Paketi yayın klasörüne kopyalar, surum.json ve imzasını yazar.
+account verify
+           Bir e-posta adresini doğrulanmış sayar (e-posta gönderimi ayarlı değilken).
+           E-posta: PLIVAN_SMTP_URL, PLIVAN_SMTP_USER, PLIVAN_SMTP_PASSWORD, PLIVAN_SMTP_FROM.
 
 Çıkış kodları: 0 tamam; 2 geçersiz girdi ya da sunucu başlatılamadı (iletisi stderr'de).
 )";
@@ -179,8 +195,13 @@ int runServe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     SystemServerClock clock;
     SyncVaults vaults(*store, clock);
     SyncRoutes syncRoutes(vaults);
-    // The account routes are added here next to the sync routes.
-    std::vector<ApiRoutes*> routes{&syncRoutes};
+    AccountOptions accountOptions;
+    accountOptions.deleteVault = &SyncVaults::removeWithin;
+    accountOptions.log = [&err](const std::string& line) {
+      err << line << '\n';
+    };
+    AccountRoutes accountRoutes(*store, clock, mailerFromEnvironment(), accountOptions);
+    std::vector<ApiRoutes*> routes{&syncRoutes, &accountRoutes};
 
     HttpFrontOptions front;
     front.host = address->host;
@@ -204,11 +225,43 @@ int runServe(const std::vector<std::string>& args, std::ostream& out, std::ostre
   return kDone;
 }
 
+// plivan-server account verify EMAIL [--data DIR | --postgres URI]: the operator marks an address
+// verified (a server without mail cannot send the code).
+int runAccount(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() < 2 || args[0] != "verify") {
+    return refuse(err, "Kullanım: plivan-server account verify EPOSTA --data KLASÖR [--postgres URI]");
+  }
+  std::optional<std::filesystem::path> data;
+  std::optional<std::string> postgres;
+  for (std::size_t i = 2; i < args.size(); i += 2) {
+    if (i + 1 >= args.size() || args[i + 1].empty()) return refuse(err, args[i] + " bir değer bekliyor.");
+    if (args[i] == "--data") {
+      data = args[i + 1];
+    } else if (args[i] == "--postgres") {
+      postgres = args[i + 1];
+    } else {
+      return refuse(err, "Bilinmeyen seçenek: " + args[i]);
+    }
+  }
+  if (!data) return refuse(err, "--data KLASÖR gerekli.");
+  try {
+    auto store = openStore(*data, postgres);
+    SystemServerClock clock;
+    // The account tables are made on first use, so a fresh folder answers "unknown address".
+    AccountRoutes routes(*store, clock, nullptr);
+    return runAccountVerifyCommand(*store, args[1], out, err);
+  } catch (const std::exception& e) {
+    return refuse(err, e.what());
+  }
+}
+
 using Command = std::function<int(const std::vector<std::string>&, std::ostream&, std::ostream&)>;
 
 int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  // keygen, release and account join serve here, each with its own runner.
-  const std::map<std::string, Command> commands{{"serve", runServe}};
+  const std::map<std::string, Command> commands{{"serve", runServe},
+                                                {"keygen", runKeygenCommand},
+                                                {"release", runReleaseCommand},
+                                                {"account", runAccount}};
   if (args.empty()) {
     err << kUsage;
     return kRefused;

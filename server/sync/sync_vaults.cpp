@@ -1,5 +1,7 @@
 #include "server/sync/sync_vaults.h"
 
+#include <cctype>
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -8,6 +10,12 @@
 namespace plivan::server {
 
 namespace {
+
+// The records and the token go; the name stays with its last number (see open()).
+void removeVault(SqlSession& session, const std::string& vaultId) {
+  session.execute("DELETE FROM sync_records WHERE vault_id = $1", {vaultId});
+  session.execute("UPDATE sync_vaults SET token_digest = '', removed = 1 WHERE vault_id = $1", {vaultId});
+}
 
 const char* const kUpsert =
     "INSERT INTO sync_records (vault_id, type, record_id, sequence, changed_ms, device_id, deleted, "
@@ -176,11 +184,18 @@ SyncVaults::Access SyncVaults::remove(const std::string& vaultId, const std::str
   store_.transaction([&](SqlSession& session) {
     access = check(session, dialect, vaultId, tokenDigest, /*forWrite=*/true, nullptr);
     if (access != Access::granted) return;
-    // The records and the token go; the name stays with its last number (see open()).
-    session.execute("DELETE FROM sync_records WHERE vault_id = $1", {vaultId});
-    session.execute("UPDATE sync_vaults SET token_digest = '', removed = 1 WHERE vault_id = $1", {vaultId});
+    removeVault(session, vaultId);
   });
   return access;
+}
+
+void SyncVaults::removeWithin(SqlSession& session, const std::string& tokenDigest) {
+  std::string digest = tokenDigest;
+  for (char& c : digest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (digest.empty()) return;  // a removed vault's token is '': never match it
+  const SqlRows vaults =
+      session.query("SELECT vault_id FROM sync_vaults WHERE token_digest = $1 AND removed = 0", {digest});
+  for (const SqlRow& vault : vaults) removeVault(session, vault.text(0));
 }
 
 }  // namespace plivan::server

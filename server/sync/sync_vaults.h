@@ -54,6 +54,10 @@ class SyncVaults {
   // again, it numbers on from there.
   Access remove(const std::string& vaultId, const std::string& tokenDigest);
 
+  // Inside the caller's transaction, removes every vault bound to this token digest as remove() does
+  // (a password reset that starts a new vault and asked for the old data to go).
+  static void removeWithin(SqlSession& session, const std::string& tokenDigest);
+
   const SyncLimits& limits() const { return limits_; }
 
  private:

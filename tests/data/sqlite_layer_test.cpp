@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace plivan::test {
 namespace {
 
@@ -122,6 +126,36 @@ TEST_F(SqliteLayerTest, TransactionRollsBackUnlessCommitted) {
   const auto rows = db_->query(QStringLiteral("t"));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows.front()[QStringLiteral("id")].toText(), QStringLiteral("kept"));
+}
+
+// Another connection (a sync run's worker) holds the write lock for a moment. A transaction that
+// reads and then writes must wait for it, not fail with "database is locked" at its first write:
+// SQLite never waits for a read transaction that wants to become a writer.
+TEST_F(SqliteLayerTest, TransactionThatReadsThenWritesWaitsForAnotherWriter) {
+  db_->rawQuery(QStringLiteral("PRAGMA busy_timeout = 5000"));
+  std::atomic<bool> writing{false};
+  std::thread other([this, &writing] {
+    const auto worker = SqliteDatabase::open(filePath());
+    worker->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    worker->execute(QStringLiteral("INSERT INTO t (id) VALUES ('worker')"));
+    writing = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    worker->execute(QStringLiteral("COMMIT"));
+  });
+  while (!writing) std::this_thread::yield();
+  try {
+    SqliteTransaction transaction(*db_);
+    const long long before = count();
+    db_->insert(QStringLiteral("t"),
+                Row{{QStringLiteral("id"), QStringLiteral("window")}, {QStringLiteral("v"), before}});
+    transaction.commit();
+  } catch (const SqliteError& e) {
+    ADD_FAILURE() << e.message().toStdString();
+  }
+  other.join();
+  EXPECT_EQ(count(), 2);
+  // The window's transaction started after the worker's commit, so it counted the worker's row.
+  EXPECT_EQ(db_->rawQuery(QStringLiteral("SELECT v FROM t WHERE id = 'window'")).front().value(0).toInt(), 1);
 }
 
 }  // namespace

@@ -13,7 +13,10 @@ Q_LOGGING_CATEGORY(lcTransaction, "plivan.data.transaction")
 
 SqliteTransaction::SqliteTransaction(SqliteDatabase& database)
     : database_(database), nested_(database.inTransaction()) {
-  database_.execute(nested_ ? QStringLiteral("SAVEPOINT plivan_nested") : QStringLiteral("BEGIN"));
+  // IMMEDIATE takes the write lock up front, waiting (busy timeout) for another connection's writer:
+  // a transaction that read first would instead fail at its first write, since SQLite does not wait
+  // for a reader that wants to become a writer.
+  database_.execute(nested_ ? QStringLiteral("SAVEPOINT plivan_nested") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 SqliteTransaction::~SqliteTransaction() {

@@ -267,6 +267,34 @@ TEST_F(SyncRoutesTest, DeletingAVaultRemovesItAndAVaultOpenedAgainNumbersOnPastO
   EXPECT_EQ(cursor, 7);
 }
 
+// A password reset that starts a new vault removes the old one from inside the account's transaction,
+// found by the token digest the account holds (in whatever case it was sent).
+TEST_F(SyncRoutesTest, AVaultRemovedByItsTokenDigestGoesWithItsRecordsAndOnlyIt) {
+  SyncServer server(file());
+  const Device other{"kasa_other", "other-token"};
+  ASSERT_EQ(server.call(device_.open()).status, 201);
+  ASSERT_EQ(server.call(other.open()).status, 201);
+  ASSERT_EQ(server.call(device_.push(json::array({record("r1", 1), record("r2", 2)}))).status, 200);
+  ASSERT_EQ(server.call(other.push(json::array({record("o1", 1)}))).status, 200);
+
+  std::string upper = device_.digest();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  server.store.transaction([&](SqlSession& session) {
+    SyncVaults::removeWithin(session, upper);
+    SyncVaults::removeWithin(session, "");  // the digest a removed vault keeps matches nothing
+  });
+
+  EXPECT_EQ(server.call(device_.pull(0)).status, 404);
+  std::int64_t left = -1;
+  server.store.transaction([&](SqlSession& session) {
+    left =
+        session.query("SELECT COUNT(*) FROM sync_records WHERE vault_id = $1", {device_.vaultId})[0].integer(
+            0);
+  });
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(bodyOf(server.call(other.pull(0)))["kayitlar"].size(), 1u);
+}
+
 TEST_F(SyncRoutesTest, APageStopsGrowingAtItsByteCapButAlwaysHoldsOneRecord) {
   SyncLimits limits;
   limits.maxPageBytes = 3 * (1000 + 128 + 2 + 8);  // three records of 1000 bytes with their envelope
