@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <string>
 
 namespace plivan::server {
@@ -16,8 +17,10 @@ namespace {
 
 void bind(sqlite3* db, sqlite3_stmt* statement, const SqlParams& params) {
   for (std::size_t i = 0; i < params.size(); ++i) {
-    const std::string name = "$" + std::to_string(i + 1);
-    const int index = sqlite3_bind_parameter_index(statement, name.c_str());
+    // Written with snprintf: g++ 12 at -O3 warns falsely (-Wrestrict) about "$" + std::to_string(...).
+    char name[24];
+    std::snprintf(name, sizeof name, "$%zu", i + 1);
+    const int index = sqlite3_bind_parameter_index(statement, name);
     if (index == 0) continue;  // a parameter the statement does not use
     const SqlValue& value = params[i];
     int code = SQLITE_OK;
@@ -31,7 +34,7 @@ void bind(sqlite3* db, sqlite3_stmt* statement, const SqlParams& params) {
       const std::string& bytes = std::get<SqlBlob>(value).bytes;
       code = sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
     }
-    if (code != SQLITE_OK) fail(db, code, "bind " + name);
+    if (code != SQLITE_OK) fail(db, code, std::string("bind ") + name);
   }
 }
 
