@@ -34,6 +34,8 @@ std::string prepareEnvironment() {
   std::string runtimeDir = "/tmp/plivan-test-XXXXXX";
   if (mkdtemp(runtimeDir.data()) != nullptr) {  // mkdtemp creates it 0700
     setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+    // The program's configuration file (an own server named there, say) is the tester's, not the test's.
+    setenv("XDG_CONFIG_HOME", (runtimeDir + "/config").c_str(), 1);
     return runtimeDir;
   }
   return {};
