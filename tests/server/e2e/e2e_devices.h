@@ -16,6 +16,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,10 +61,9 @@ class SyncDevicesTest : public ::testing::Test {
 
   // A plivan-server over HTTPS with the test certificate and the given storage options.
   std::unique_ptr<ServerProcess> startTlsServer(const QStringList& storage) {
-    auto server = std::make_unique<ServerProcess>(storage + QStringList{QStringLiteral("--tls-cert"),
-                                                                        q(tls_.certificate.string()),
-                                                                        QStringLiteral("--tls-key"),
-                                                                        q(tls_.key.string())});
+    auto server = std::make_unique<ServerProcess>(
+        storage + QStringList{QStringLiteral("--tls-cert"), q(tls_.certificate.string()),
+                              QStringLiteral("--tls-key"), q(tls_.key.string())});
     EXPECT_TRUE(server->started()) << server->standardError().toStdString();
     EXPECT_TRUE(server->address().startsWith(QStringLiteral("https://")));
     return server;
@@ -77,23 +77,39 @@ class SyncDevicesTest : public ::testing::Test {
   }
   SyncResult run(SyncClientService& service) { return runTask(service.sync()); }
 
+  // What a test does with the second device: an in-process sync client or a plivan-cli process.
+  struct SecondDevice {
+    std::function<void(const QString& key)> connect;
+    std::function<SyncResult()> run;
+  };
+  SecondDevice inProcess(SyncClientService& b) {
+    return {[&b](const QString& key) { runTask(b.connectWithKey(key)); },
+            [this, &b] {
+              return run(b);
+            }};
+  }
+
   // Runs both devices until a round moves nothing (a pulled row newer than a device's last run
   // goes back out once); gives up after a few rounds.
-  void settle(SyncClientService& a, SyncClientService& b) {
+  void settle(SyncClientService& a, const SecondDevice& b) {
     for (int round = 0; round < 4; ++round) {
       const SyncResult ra = run(a);
-      const SyncResult rb = run(b);
+      const SyncResult rb = b.run();
       ASSERT_TRUE(ra.success) << ra.toJson().dump();
       ASSERT_TRUE(rb.success) << rb.toJson().dump();
       if (ra == SyncResult::done(0, 0) && rb == SyncResult::done(0, 0)) return;
     }
     FAIL() << "the devices did not settle";
   }
+  void settle(SyncClientService& a, SyncClientService& b) { settle(a, inProcess(b)); }
 
   // A sets up a vault and pushes, B connects with its key; both then change rows after their last
   // runs, both change "ortak" (B later, so B's change wins on both), and they run until settled.
   // Returns the vault's key.
   QString setUpChangeOnBothAndConverge(SyncClientService& a, SyncClientService& b) {
+    return setUpChangeOnBothAndConverge(a, inProcess(b));
+  }
+  QString setUpChangeOnBothAndConverge(SyncClientService& a, const SecondDevice& b) {
     const long long base = clock_.epochMilliseconds() - 100000;
     const QString key = runTask(a.createNewVault()).masterKeyText;
     putPrinter(*dbA_, {QStringLiteral("a_1"), QStringLiteral("A bir"), base + 1});
@@ -102,9 +118,9 @@ class SyncDevicesTest : public ::testing::Test {
     EXPECT_EQ(run(a), SyncResult::done(3, 0));
 
     // The second device takes the key (the process has one key store: the same key is in place).
-    runTask(b.connectWithKey(key));
+    b.connect(key);
     putPrinter(*dbB_, {QStringLiteral("b_1"), QStringLiteral("B bir"), base + 4});
-    EXPECT_EQ(run(b), SyncResult::done(1, 3));
+    EXPECT_EQ(b.run(), SyncResult::done(1, 3));
     EXPECT_EQ(run(a), SyncResult::done(0, 1));
 
     const long long later = std::max(SyncMetadata(*dbA_).readNumber(SyncMetadata::kLastSyncTime),

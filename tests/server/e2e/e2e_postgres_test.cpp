@@ -13,7 +13,8 @@ using test::runTask;
 class EndToEndPostgresTest : public test::SyncDevicesTest {
  protected:
   void SetUp() override {
-    if (!PrivatePostgres::binaries()) GTEST_SKIP() << "PostgreSQL is not installed (initdb, pg_ctl, postgres)";
+    if (!PrivatePostgres::binaries())
+      GTEST_SKIP() << "PostgreSQL is not installed (initdb, pg_ctl, postgres)";
     SyncDevicesTest::SetUp();
     uri_ = PrivatePostgres::shared().createDatabase();
   }

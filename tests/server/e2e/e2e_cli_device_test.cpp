@@ -1,0 +1,121 @@
+#include "e2e_devices.h"
+#include "support/test_paths.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <unistd.h>
+
+namespace plivan {
+namespace {
+
+using test::putPrinter;
+using test::q;
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// One device is the real plivan-cli, pointed at the server with PLIVAN_SERVER_URL, the other the
+// program's sync client in this process.
+//
+// The CLI trusts what the program trusts: Qt's OpenSSL backend reads the system's certificate
+// folder (/etc/ssl/certs) and ignores SSL_CERT_FILE and SSL_CERT_DIR. A workshop with a CA of its
+// own installs it there; the test does the same for the CLI alone, in a mount namespace of its
+// own where a folder holding only the test CA is bound over /etc/ssl/certs.
+class EndToEndCliDeviceTest : public test::SyncDevicesTest {
+ protected:
+  void SetUp() override {
+    SyncDevicesTest::SetUp();
+    server_ = startTlsServer({QStringLiteral("--data"), q((scratch_.path() / "veri").string())});
+    ASSERT_TRUE(server_->started());
+    const std::filesystem::path trusted = scratch_.path() / "guvenilen";
+    std::filesystem::create_directories(trusted);
+    std::filesystem::copy_file(tls_.ca, trusted / "test-ca.pem");
+    ASSERT_EQ(std::system(("openssl rehash " + trusted.string() + " >/dev/null 2>&1").c_str()), 0);
+    trustedFolder_ = q(trusted.string());
+    keyFile_ = q((scratch_.path() / "anahtar.txt").string());
+
+    const CliRun probe = launch(QStringLiteral("/bin/true"), {}, {});
+    if (probe.exitCode != 0)
+      GTEST_SKIP() << "no mount namespace for the CLI's trusted certificates: " << probe.err;
+  }
+
+  // Runs `program` in a mount namespace where /etc/ssl/certs holds only the test CA.
+  CliRun launch(const QString& program, const QStringList& arguments, const QByteArray& input) {
+    QStringList command{QStringLiteral("--mount")};
+    if (::geteuid() != 0) command << QStringLiteral("--map-root-user");
+    command << QStringLiteral("/bin/sh") << QStringLiteral("-c")
+            << QStringLiteral(R"(mount --bind "$0" /etc/ssl/certs && exec "$@")") << trustedFolder_ << program
+            << arguments;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PLIVAN_DB_PATH"), dir_.filePath(QStringLiteral("b.db")));
+    environment.insert(QStringLiteral("PLIVAN_SERVER_URL"),
+                       QStringLiteral("https://127.0.0.1:%1").arg(server_->port()));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("unshare"), command);
+    if (!process.waitForStarted(10000)) return {-1, {}, "unshare did not start"};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+      process.kill();
+      process.waitForFinished();
+      return {-1, {}, "timed out"};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+  }
+  CliRun cli(const QStringList& arguments, const QByteArray& input = {}) {
+    return launch(test::cliPath(), QStringList{QStringLiteral("sync")} + arguments, input);
+  }
+
+  // `plivan-cli sync run` as the result it prints.
+  SyncResult cliRun() {
+    const CliRun ran = cli({QStringLiteral("run"), QStringLiteral("--key-file"), keyFile_});
+    const auto json = nlohmann::json::parse(ran.out, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+      ADD_FAILURE() << "exit " << ran.exitCode << ": " << ran.out << ran.err;
+      return SyncResult::error(QStringLiteral("no answer"));
+    }
+    SyncResult result{json.value("success", false), json.value("offline", false),
+                      json.value("pushedCount", -1), json.value("pulledCount", -1), std::nullopt};
+    if (json["errorMessage"].is_string()) result.errorMessage = q(json["errorMessage"].get<std::string>());
+    EXPECT_EQ(ran.exitCode, result.success ? 0 : (result.offline ? 3 : 2)) << ran.err;
+    return result;
+  }
+
+  std::unique_ptr<test::ServerProcess> server_;
+  QString trustedFolder_;
+  QString keyFile_;
+};
+
+TEST_F(EndToEndCliDeviceTest, ACliDeviceAndAnInProcessDeviceSetUpChangeRowsOnBothAndConverge) {
+  SyncClientService a = device(*dbA_, "device_1", server_->port());
+  SecondDevice b;
+  b.connect = [this](const QString& key) {
+    const CliRun connected = cli(
+        {QStringLiteral("connect"), QStringLiteral("--key-stdin"), QStringLiteral("--key-file"), keyFile_},
+        key.toUtf8() + '\n');
+    ASSERT_EQ(connected.exitCode, 0) << connected.err;
+    EXPECT_EQ(nlohmann::json::parse(connected.out)["kasa_id"],
+              SyncCrypto::deriveCredentials(key).vaultId.toStdString());
+  };
+  b.run = [this] {
+    return cliRun();
+  };
+  const QString key = setUpChangeOnBothAndConverge(a, b);
+  expectOneRecordPerRow(key, server_->port(), 5);
+
+  // The CLI's status shows where its run left it: the same server cursor as the other device.
+  const CliRun status = cli({QStringLiteral("status"), QStringLiteral("--key-file"), keyFile_});
+  ASSERT_EQ(status.exitCode, 0) << status.err;
+  const auto json = nlohmann::json::parse(status.out);
+  EXPECT_EQ(json["bagli"], true);
+  EXPECT_EQ(json["son_sunucu_sirasi"], SyncMetadata(*dbA_).readNumber(SyncMetadata::kServerCursor));
+}
+
+}  // namespace
+}  // namespace plivan
