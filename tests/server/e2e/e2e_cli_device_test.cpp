@@ -9,7 +9,6 @@
 namespace plivan {
 namespace {
 
-using test::putPrinter;
 using test::q;
 
 struct CliRun {
@@ -18,8 +17,9 @@ struct CliRun {
   std::string err;
 };
 
-// One device is the real plivan-cli, pointed at the server with PLIVAN_SERVER_URL, the other the
-// program's sync client in this process.
+// Devices that are the real plivan-cli, pointed at the workshop's own server with
+// PLIVAN_SERVER_URL and keeping their keys in files, syncing with each other or with the program's
+// sync client in this process.
 //
 // The CLI trusts what the program trusts: Qt's OpenSSL backend reads the system's certificate
 // folder (/etc/ssl/certs) and ignores SSL_CERT_FILE and SSL_CERT_DIR. A workshop with a CA of its
@@ -36,7 +36,6 @@ class EndToEndCliDeviceTest : public test::SyncDevicesTest {
     std::filesystem::copy_file(tls_.ca, trusted / "test-ca.pem");
     ASSERT_EQ(std::system(("openssl rehash " + trusted.string() + " >/dev/null 2>&1").c_str()), 0);
     trustedFolder_ = q(trusted.string());
-    keyFile_ = q((scratch_.path() / "anahtar.txt").string());
 
     const CliRun probe = launch(QStringLiteral("/bin/true"), {}, {});
     if (probe.exitCode != 0)
@@ -44,14 +43,15 @@ class EndToEndCliDeviceTest : public test::SyncDevicesTest {
   }
 
   // Runs `program` in a mount namespace where /etc/ssl/certs holds only the test CA.
-  CliRun launch(const QString& program, const QStringList& arguments, const QByteArray& input) {
+  CliRun launch(const QString& program, const QStringList& arguments, const QByteArray& input,
+                const QString& database = QStringLiteral("b.db")) {
     QStringList command{QStringLiteral("--mount")};
     if (::geteuid() != 0) command << QStringLiteral("--map-root-user");
     command << QStringLiteral("/bin/sh") << QStringLiteral("-c")
             << QStringLiteral(R"(mount --bind "$0" /etc/ssl/certs && exec "$@")") << trustedFolder_ << program
             << arguments;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PLIVAN_DB_PATH"), dir_.filePath(QStringLiteral("b.db")));
+    environment.insert(QStringLiteral("PLIVAN_DB_PATH"), dir_.filePath(database));
     environment.insert(QStringLiteral("PLIVAN_SERVER_URL"),
                        QStringLiteral("https://127.0.0.1:%1").arg(server_->port()));
     QProcess process;
@@ -68,13 +68,19 @@ class EndToEndCliDeviceTest : public test::SyncDevicesTest {
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
   }
-  CliRun cli(const QStringList& arguments, const QByteArray& input = {}) {
-    return launch(test::cliPath(), QStringList{QStringLiteral("sync")} + arguments, input);
+  // `plivan-cli sync ARGUMENTS --key-file FILE` on the database file `database` in dir_, with the
+  // key file the device's own.
+  CliRun cli(const QString& database, const QStringList& arguments, const QByteArray& input = {}) {
+    const QString keyFile = q((scratch_.path() / ("anahtar-" + database.toStdString() + ".txt")).string());
+    return launch(
+        test::cliPath(),
+        QStringList{QStringLiteral("sync")} + arguments + QStringList{QStringLiteral("--key-file"), keyFile},
+        input, database);
   }
 
   // `plivan-cli sync run` as the result it prints.
-  SyncResult cliRun() {
-    const CliRun ran = cli({QStringLiteral("run"), QStringLiteral("--key-file"), keyFile_});
+  SyncResult cliRun(const QString& database) {
+    const CliRun ran = cli(database, {QStringLiteral("run")});
     const auto json = nlohmann::json::parse(ran.out, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
       ADD_FAILURE() << "exit " << ran.exitCode << ": " << ran.out << ran.err;
@@ -87,34 +93,56 @@ class EndToEndCliDeviceTest : public test::SyncDevicesTest {
     return result;
   }
 
+  // A plivan-cli device on the database file `database`, keeping its key in a file.
+  Device cliDevice(const QString& database) {
+    Device device;
+    device.create = [this, database] {
+      const CliRun created = cli(database, {QStringLiteral("create"), QStringLiteral("--show-key")});
+      EXPECT_EQ(created.exitCode, 0) << created.err;
+      const auto json = nlohmann::json::parse(created.out, nullptr, false);
+      return json.is_object() && json["anahtar"].is_string() ? q(json["anahtar"].get<std::string>())
+                                                             : QString();
+    };
+    device.connect = [this, database](const QString& key) {
+      const CliRun connected =
+          cli(database, {QStringLiteral("connect"), QStringLiteral("--key-stdin")}, key.toUtf8() + '\n');
+      ASSERT_EQ(connected.exitCode, 0) << connected.err;
+      EXPECT_EQ(nlohmann::json::parse(connected.out)["kasa_id"],
+                SyncCrypto::deriveCredentials(key).vaultId.toStdString());
+    };
+    device.run = [this, database] {
+      return cliRun(database);
+    };
+    return device;
+  }
+
+  // The server cursor the CLI device on `database` reports, -1 when it cannot tell.
+  long long cliCursor(const QString& database) {
+    const CliRun status = cli(database, {QStringLiteral("status")});
+    EXPECT_EQ(status.exitCode, 0) << status.err;
+    const auto json = nlohmann::json::parse(status.out, nullptr, false);
+    if (!json.is_object() || json["bagli"] != true) return -1;
+    return json.value("son_sunucu_sirasi", -1LL);
+  }
+
   std::unique_ptr<test::ServerProcess> server_;
   QString trustedFolder_;
-  QString keyFile_;
 };
 
 TEST_F(EndToEndCliDeviceTest, ACliDeviceAndAnInProcessDeviceSetUpChangeRowsOnBothAndConverge) {
   SyncClientService a = device(*dbA_, "device_1", server_->port());
-  SecondDevice b;
-  b.connect = [this](const QString& key) {
-    const CliRun connected = cli(
-        {QStringLiteral("connect"), QStringLiteral("--key-stdin"), QStringLiteral("--key-file"), keyFile_},
-        key.toUtf8() + '\n');
-    ASSERT_EQ(connected.exitCode, 0) << connected.err;
-    EXPECT_EQ(nlohmann::json::parse(connected.out)["kasa_id"],
-              SyncCrypto::deriveCredentials(key).vaultId.toStdString());
-  };
-  b.run = [this] {
-    return cliRun();
-  };
-  const QString key = setUpChangeOnBothAndConverge(a, b);
+  const QString key = setUpChangeOnBothAndConverge(inProcess(a), cliDevice(QStringLiteral("b.db")));
   expectOneRecordPerRow(key, server_->port(), 5);
-
   // The CLI's status shows where its run left it: the same server cursor as the other device.
-  const CliRun status = cli({QStringLiteral("status"), QStringLiteral("--key-file"), keyFile_});
-  ASSERT_EQ(status.exitCode, 0) << status.err;
-  const auto json = nlohmann::json::parse(status.out);
-  EXPECT_EQ(json["bagli"], true);
-  EXPECT_EQ(json["son_sunucu_sirasi"], SyncMetadata(*dbA_).readNumber(SyncMetadata::kServerCursor));
+  EXPECT_EQ(cliCursor(QStringLiteral("b.db")), SyncMetadata(*dbA_).readNumber(SyncMetadata::kServerCursor));
+}
+
+TEST_F(EndToEndCliDeviceTest, TwoCliDevicesSetUpAVaultChangeRowsOnBothAndConverge) {
+  const QString key =
+      setUpChangeOnBothAndConverge(cliDevice(QStringLiteral("a.db")), cliDevice(QStringLiteral("b.db")));
+  EXPECT_FALSE(key.isEmpty());
+  expectOneRecordPerRow(key, server_->port(), 5);
+  EXPECT_EQ(cliCursor(QStringLiteral("a.db")), cliCursor(QStringLiteral("b.db")));
 }
 
 }  // namespace

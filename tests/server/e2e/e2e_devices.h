@@ -77,23 +77,26 @@ class SyncDevicesTest : public ::testing::Test {
   }
   SyncResult run(SyncClientService& service) { return runTask(service.sync()); }
 
-  // What a test does with the second device: an in-process sync client or a plivan-cli process.
-  struct SecondDevice {
+  // What a test does with a device: the program's sync client in this process or a plivan-cli
+  // process on the same database file.
+  struct Device {
+    std::function<QString()> create;  // a new vault; its key
     std::function<void(const QString& key)> connect;
     std::function<SyncResult()> run;
   };
-  SecondDevice inProcess(SyncClientService& b) {
-    return {[&b](const QString& key) { runTask(b.connectWithKey(key)); },
-            [this, &b] {
-              return run(b);
+  Device inProcess(SyncClientService& service) {
+    return {[&service] { return runTask(service.createNewVault()).masterKeyText; },
+            [&service](const QString& key) { runTask(service.connectWithKey(key)); },
+            [this, &service] {
+              return run(service);
             }};
   }
 
   // Runs both devices until a round moves nothing (a pulled row newer than a device's last run
   // goes back out once); gives up after a few rounds.
-  void settle(SyncClientService& a, const SecondDevice& b) {
+  void settle(const Device& a, const Device& b) {
     for (int round = 0; round < 4; ++round) {
-      const SyncResult ra = run(a);
+      const SyncResult ra = a.run();
       const SyncResult rb = b.run();
       ASSERT_TRUE(ra.success) << ra.toJson().dump();
       ASSERT_TRUE(rb.success) << rb.toJson().dump();
@@ -101,27 +104,27 @@ class SyncDevicesTest : public ::testing::Test {
     }
     FAIL() << "the devices did not settle";
   }
-  void settle(SyncClientService& a, SyncClientService& b) { settle(a, inProcess(b)); }
+  void settle(SyncClientService& a, SyncClientService& b) { settle(inProcess(a), inProcess(b)); }
 
-  // A sets up a vault and pushes, B connects with its key; both then change rows after their last
-  // runs, both change "ortak" (B later, so B's change wins on both), and they run until settled.
-  // Returns the vault's key.
+  // A (on dbA_) sets up a vault and pushes, B (on dbB_) connects with its key; both then change rows
+  // after their last runs, both change "ortak" (B later, so B's change wins on both), and they run
+  // until settled. Returns the vault's key.
   QString setUpChangeOnBothAndConverge(SyncClientService& a, SyncClientService& b) {
-    return setUpChangeOnBothAndConverge(a, inProcess(b));
+    return setUpChangeOnBothAndConverge(inProcess(a), inProcess(b));
   }
-  QString setUpChangeOnBothAndConverge(SyncClientService& a, const SecondDevice& b) {
+  QString setUpChangeOnBothAndConverge(const Device& a, const Device& b) {
     const long long base = clock_.epochMilliseconds() - 100000;
-    const QString key = runTask(a.createNewVault()).masterKeyText;
+    const QString key = a.create();
     putPrinter(*dbA_, {QStringLiteral("a_1"), QStringLiteral("A bir"), base + 1});
     putPrinter(*dbA_, {QStringLiteral("a_2"), QStringLiteral("A iki"), base + 2});
     putPrinter(*dbA_, {QStringLiteral("ortak"), QStringLiteral("A'nın"), base + 3});
-    EXPECT_EQ(run(a), SyncResult::done(3, 0));
+    EXPECT_EQ(a.run(), SyncResult::done(3, 0));
 
     // The second device takes the key (the process has one key store: the same key is in place).
     b.connect(key);
     putPrinter(*dbB_, {QStringLiteral("b_1"), QStringLiteral("B bir"), base + 4});
     EXPECT_EQ(b.run(), SyncResult::done(1, 3));
-    EXPECT_EQ(run(a), SyncResult::done(0, 1));
+    EXPECT_EQ(a.run(), SyncResult::done(0, 1));
 
     const long long later = std::max(SyncMetadata(*dbA_).readNumber(SyncMetadata::kLastSyncTime),
                                      SyncMetadata(*dbB_).readNumber(SyncMetadata::kLastSyncTime)) +
