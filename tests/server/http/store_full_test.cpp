@@ -15,11 +15,11 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <streambuf>
 #include <thread>
 #include <vector>
@@ -359,7 +359,8 @@ TEST_P(StoreFullTest, WritesAnswer503KeepEverythingAndSucceedOnceThereIsRoom) {
     SCOPED_TRACE(devices[d].vaultId);
     const VaultContents contents = readVault(*client, devices[d]);
     EXPECT_EQ(contents.records, expected[d]);
-    EXPECT_TRUE(std::is_sorted(contents.numbers.begin(), contents.numbers.end()));
+    EXPECT_EQ(std::adjacent_find(contents.numbers.begin(), contents.numbers.end(), std::greater_equal<>()),
+              contents.numbers.end());
     lastNumber[d] = contents.numbers.empty() ? 0 : contents.numbers.back();
   }
   EXPECT_NE(server->log().find("database or disk is full"), std::string::npos)
