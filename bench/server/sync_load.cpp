@@ -3,13 +3,25 @@
 // back in full and checked for lost and doubled records.
 //
 //   bench_server_sync_load [--seconds 60] [--devices 200] [--records 100] [--interval-ms 3000]
-//                          [--data DIR]
+//                          [--data DIR | --postgres URI [--pool N]]
+//
+// With --postgres the vaults live in that PostgreSQL database (the server's PostgresStore with a
+// pool of N connections, 8 by default) instead of a SQLite file in DIR. The vault names carry a
+// tag of the run, so one database takes any number of runs. A cluster of its own for a run, as a
+// user other than root (PostgreSQL refuses root; prefix each command with `runuser -u nobody --`
+// when root), in a folder that user owns:
+//
+//   initdb -D /tmp/pg/data -A trust -U plivan -E UTF8 --locale=C
+//   pg_ctl -D /tmp/pg/data -l /tmp/pg/log -o "-p 55432 -c max_connections=50" -w start
+//   bench_server_sync_load --postgres postgresql://plivan@127.0.0.1:55432/postgres
+//   pg_ctl -D /tmp/pg/data -m fast -w stop
 //
 // Each device starts a push-and-pull round every --interval-ms (the default offers 200 x 100
 // records every 3 s, about 6 700 records/s); --interval-ms 0 runs every device flat out, which
 // measures the most the service takes (latency is then queueing, not service time).
 
 #include "server/http/http_front.h"
+#include "server/storage/postgres_store.h"
 #include "server/storage/server_clock.h"
 #include "server/storage/sqlite_store.h"
 #include "server/sync/sync_routes.h"
@@ -25,7 +37,9 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -44,6 +58,8 @@ struct Options {
   int records = 100;
   int intervalMs = 3000;
   std::filesystem::path data;
+  std::optional<std::string> postgres;
+  int pool = 8;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -60,12 +76,16 @@ bool parse(int argc, char** argv, Options& options) {
       options.intervalMs = std::stoi(value);
     } else if (name == "--data") {
       options.data = value;
+    } else if (name == "--postgres") {
+      options.postgres = value;
+    } else if (name == "--pool") {
+      options.pool = std::stoi(value);
     } else {
       return false;
     }
   }
   return argc % 2 == 1 && options.seconds > 0 && options.devices > 0 && options.records > 0 &&
-         options.intervalMs >= 0;
+         options.intervalMs >= 0 && options.pool > 0 && !(options.postgres && !options.data.empty());
 }
 
 struct Device {
@@ -193,18 +213,24 @@ int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
     std::cerr << "Kullanım: bench_server_sync_load [--seconds 60] [--devices 200] [--records 100] "
-                 "[--interval-ms 3000] [--data KLASÖR]\n";
+                 "[--interval-ms 3000] [--data KLASÖR | --postgres URI [--pool N]]\n";
     return 2;
   }
-  const bool ownFolder = options.data.empty();
+  const bool ownFolder = options.data.empty() && !options.postgres;
   if (ownFolder)
     options.data =
         std::filesystem::temp_directory_path() / ("plivan-load-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(options.data);
-
-  SqliteStore store(options.data / "plivan-server.sqlite");
+  std::unique_ptr<SqlStore> store;
+  if (options.postgres) {
+    PostgresStore::Options storeOptions;
+    storeOptions.poolSize = static_cast<std::size_t>(options.pool);
+    store = std::make_unique<PostgresStore>(*options.postgres, storeOptions);
+  } else {
+    std::filesystem::create_directories(options.data);
+    store = std::make_unique<SqliteStore>(options.data / "plivan-server.sqlite");
+  }
   SystemServerClock clock;
-  SyncVaults vaults(store, clock);
+  SyncVaults vaults(*store, clock);
   SyncRoutes routes(vaults);
   HttpFrontOptions frontOptions;
   frontOptions.port = 0;
@@ -217,8 +243,9 @@ int main(int argc, char** argv) {
   // A print-job-sized encrypted row: about 1.3 KB of base64.
   const std::string payload(1300, 'Q');
   std::vector<Device> devices(static_cast<std::size_t>(options.devices));
+  const std::string run = std::to_string(std::random_device{}());
   for (std::size_t i = 0; i < devices.size(); ++i) {
-    devices[i].vaultId = "kasa_yuk_" + std::to_string(i);
+    devices[i].vaultId = "kasa_yuk_" + run + "_" + std::to_string(i);
     devices[i].token = "belirtec-" + std::to_string(i) + "-" + std::to_string(std::random_device{}());
   }
   const auto started = Steady::now();
@@ -259,8 +286,12 @@ int main(int argc, char** argv) {
   serving.join();
 
   std::printf(
-      "devices %d, %d records per push, a round every %d ms per device (0: flat out), %.1f s, SQLite\n",
-      options.devices, options.records, options.intervalMs, elapsed);
+      "devices %d, %d records per push, a round every %d ms per device (0: flat out), %.1f s, %s\n",
+      options.devices, options.records, options.intervalMs, elapsed,
+      options.postgres ? ("PostgreSQL, " + std::to_string(options.pool) + " connections").c_str() : "SQLite");
+  if (const auto* postgres = dynamic_cast<const PostgresStore*>(store.get()))
+    std::printf("transactions PostgreSQL cancelled and the store ran again: %llu\n",
+                static_cast<unsigned long long>(postgres->retries()));
   std::printf("pushed  %zu records (%.0f records/s), %zu requests: p50 %.1f ms, p99 %.1f ms\n", pushed,
               static_cast<double>(pushed) / elapsed, pushMs.size(), percentile(pushMs, 0.5),
               percentile(pushMs, 0.99));

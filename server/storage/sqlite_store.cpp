@@ -94,14 +94,29 @@ class SqliteStore::Session final : public SqlSession {
   }
 
   void executeScript(std::string_view sql) override {
+    refuseAfterRollback();
     const std::string text(sql);
     const int code = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) fail(db_, code, "script");
   }
 
+ public:
+  // Set by SqliteStore::transaction between its BEGIN and its COMMIT or ROLLBACK.
+  bool inTransaction = false;
+
  private:
+  // SQLite rolls the whole transaction back itself on some failures (the disk is full, out of
+  // memory); it then runs each further statement on its own and commits it at once. Work that
+  // caught the failure and went on would leave half of itself behind, so its next statement fails
+  // as it would on PostgreSQL.
+  void refuseAfterRollback() const {
+    if (inTransaction && sqlite3_get_autocommit(db_) != 0)
+      throw SqlError("the transaction was rolled back after an earlier failure");
+  }
+
   // Statements are prepared once and kept: the same few statements run for every request.
   sqlite3_stmt* prepared(std::string_view sql, const SqlParams& params) {
+    refuseAfterRollback();
     std::string key(sql);
     auto found = statements_.find(key);
     if (found == statements_.end()) {
@@ -154,10 +169,13 @@ SqliteStore::~SqliteStore() {
 void SqliteStore::transaction(const std::function<void(SqlSession&)>& work) {
   std::lock_guard lock(mutex_);
   session_->executeScript("BEGIN IMMEDIATE");
+  session_->inTransaction = true;
   try {
     work(*session_);
     session_->executeScript("COMMIT");
+    session_->inTransaction = false;
   } catch (...) {
+    session_->inTransaction = false;
     // A failed COMMIT (disk full) may already have rolled back; ROLLBACK then reports an error that
     // must not hide the first one.
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
