@@ -140,7 +140,11 @@ void runDevice(Device& device, int port, const Options& options, Steady::time_po
     }
     Json list = Json::array();
     for (int r = 0; r < records; ++r) {
-      const std::string id = "r" + std::to_string(round) + "_" + std::to_string(r);
+      // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about "r" + std::to_string(...).
+      std::string id = "r";
+      id += std::to_string(round);
+      id += '_';
+      id += std::to_string(r);
       list.push_back(Json{{"id", id},
                           {"tur", "stok_hareketi"},
                           {"guncelleme_zamani", ++clock},

@@ -131,14 +131,28 @@ std::string SmtpMailer::compose(const MailMessage& message, const std::string& f
   return out;
 }
 
+namespace {
+
+// Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about "<" + text + ">".
+std::string angleQuoted(const std::string& address) {
+  std::string quoted;
+  quoted.reserve(address.size() + 2);
+  quoted += '<';
+  quoted += address;
+  quoted += '>';
+  return quoted;
+}
+
+}  // namespace
+
 void SmtpMailer::send(const MailMessage& message) {
   const std::string data = compose(message, settings_.from, static_cast<std::int64_t>(std::time(nullptr)));
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
   if (!curl) throw MailError("E-posta gönderilemedi: libcurl başlatılamadı.");
   CURL* handle = curl.get();
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipients(
-      curl_slist_append(nullptr, ("<" + message.to + ">").c_str()), &curl_slist_free_all);
-  const std::string mailFrom = "<" + envelopeAddress(settings_.from) + ">";
+      curl_slist_append(nullptr, angleQuoted(message.to).c_str()), &curl_slist_free_all);
+  const std::string mailFrom = angleQuoted(envelopeAddress(settings_.from));
   Upload upload{data};
 
   curl_easy_setopt(handle, CURLOPT_URL, settings_.url.c_str());

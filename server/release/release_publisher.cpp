@@ -26,8 +26,13 @@ using Json = nlohmann::ordered_json;
 const char* const kManifestName = "surum.json";
 const char* const kSignatureName = "surum.json.sig";
 
+// Texts here are appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about a short
+// literal + std::string.
 std::string quoted(const std::filesystem::path& file) {
-  return "\"" + file.string() + "\"";
+  std::string text = "\"";
+  text += file.string();
+  text += '"';
+  return text;
 }
 
 // Unreserved characters stay, everything else is percent-encoded, so the address passes the
@@ -92,7 +97,10 @@ class OutputFile {
 };
 
 std::filesystem::path asideName(const std::filesystem::path& target) {
-  return target.parent_path() / ("." + target.filename().string() + ".yaziliyor");
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".yaziliyor";
+  return target.parent_path() / name;
 }
 
 void writeWhole(const std::filesystem::path& target, const std::string& content) {
