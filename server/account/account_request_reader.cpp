@@ -1,5 +1,7 @@
 #include "server/account/account_request_reader.h"
 
+#include "server/http/text_trim.h"
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -9,13 +11,6 @@
 namespace plivan::server {
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
 
 bool isLowerHex(const std::string& text, std::size_t from = 0) {
   return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),

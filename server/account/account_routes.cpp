@@ -6,6 +6,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
 #include <utility>
@@ -66,13 +67,21 @@ ApiResponse vaultMismatch() {
                             "Kasa kimliği, kayıtlı kasanın belirteciyle uyuşmuyor.");
 }
 
-// One verdict per request: every handler runs its checks inside a transaction that commits (so
-// counted tries and rate hits stay), and either answers at once or hands over to the next step.
-struct Verdict {
-  std::optional<ApiResponse> answer;
-  void set(ApiResponse response) { answer = std::move(response); }
-  explicit operator bool() const { return answer.has_value(); }
-};
+// The answer of one step of a request, or none when the request goes on to the next step.
+using Answer = std::optional<ApiResponse>;
+
+// Runs one step in a transaction that commits whatever it answers, so counted tries and rate hits
+// stay when the request is refused.
+Answer decide(SqlStore& store, const std::function<Answer(SqlSession&)>& step) {
+  Answer result;
+  store.transaction([&](SqlSession& session) { result = step(session); });
+  return result;
+}
+
+// The same for a last step, which always answers.
+ApiResponse conclude(SqlStore& store, const std::function<Answer(SqlSession&)>& step) {
+  return std::move(*decide(store, step));
+}
 
 struct AccountRow {
   std::string id;
@@ -241,6 +250,26 @@ std::optional<ApiResponse> overLimit(SqlSession& session,
   return std::nullopt;
 }
 
+// Before a signed-in user's password is checked again (change password, delete account): the
+// session, a well-formed request and the account's tries, in that order. Sets user when signed in.
+Answer passwordCheckAllowed(SqlSession& session, const ApiRequest& request, const AccountRequestReader& in,
+                            const RateRule& rule, std::int64_t nowMs, std::optional<SignedIn>& user) {
+  user = signedIn(session, request);
+  if (!user) return badSession();
+  if (!in.ok()) return invalidRequest(in.error());
+  return overLimit(session, {{"gizli:hesap:" + user->account.id, rule}}, nowMs);
+}
+
+// After the slow check outside the store: still signed in, and the password still the one the
+// secret was checked against. Sets current when signed in.
+Answer stillSignedIn(SqlSession& session, const ApiRequest& request, const SignedIn& checked,
+                     std::optional<SignedIn>& current) {
+  current = signedIn(session, request);
+  if (!current) return badSession();
+  if (current->account.loginHash != checked.account.loginHash) return badLogin();
+  return std::nullopt;
+}
+
 Json profileAnswer(const AccountRow& account, const std::string& sessionToken) {
   return Json{{"hesap_id", account.id},
               {"oturum_belirteci", sessionToken},
@@ -315,50 +344,50 @@ ApiResponse AccountRoutes::registerAccount(const ApiRequest& request, AccountReq
   if (!in.ok()) return invalidRequest(in.error());
   const std::int64_t now = clock_.nowMs();
 
-  Verdict verdict;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
-    if (auto limited = overLimit(
-            session, {{"kayit:adres:" + request.remoteAddress, options_.rates.registerPerAddress}}, now)) {
-      return verdict.set(std::move(*limited));
-    }
-    if (accountByEmail(session, email)) {
-      return verdict.set(emailInUse());
-    }
-    if (vaultBindingConflicts(session, vaultId, tokenDigest, "")) return verdict.set(vaultMismatch());
-  });
-  if (verdict) return std::move(*verdict.answer);
+  if (auto refused = decide(store_, [&](SqlSession& session) -> Answer {
+        if (auto limited = overLimit(
+                session, {{"kayit:adres:" + request.remoteAddress, options_.rates.registerPerAddress}},
+                now)) {
+          return limited;
+        }
+        if (accountByEmail(session, email)) return emailInUse();
+        if (vaultBindingConflicts(session, vaultId, tokenDigest, "")) return vaultMismatch();
+        return std::nullopt;
+      })) {
+    return std::move(*refused);
+  }
 
   // The slow hash runs outside any transaction, so other requests are not held up by it.
   const std::string loginHash = hasher_.hash(loginSecret);
   AccountRow account;
   std::string sessionToken;
   std::string code;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
-    if (vaultBindingConflicts(session, vaultId, tokenDigest, "")) return verdict.set(vaultMismatch());
-    account = AccountRow{"hesap_" + secrets::randomHex16(),
-                         email,
-                         loginHash,
-                         vaultId,
-                         tokenDigest,
-                         wrappedKey,
-                         recoveryWrapped,
-                         std::nullopt,
-                         false};
-    // A request for the same address may have passed the check above meanwhile; the conflict
-    // clause lets the transaction go on (PostgreSQL would end it at a failed insert).
-    const std::int64_t inserted = session.execute(
-        "INSERT INTO accounts (id, email, login_hash, vault_id, vault_token_digest, wrapped_key, "
-        "recovery_wrapped, email_verified, created_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, 0, $8) "
-        "ON CONFLICT (email) DO NOTHING",
-        {account.id, email, loginHash, vaultId, tokenDigest, wrappedKey,
-         recoveryWrapped ? SqlValue(*recoveryWrapped) : SqlValue(std::monostate{}), now});
-    if (inserted == 0) return verdict.set(emailInUse());
-    sessionToken = openSession(session, account.id, now);
-    code = issueCode(session, account.id, kPurposeEmail, now);
-  });
-  if (verdict) return std::move(*verdict.answer);
+  if (auto refused = decide(store_, [&](SqlSession& session) -> Answer {
+        if (vaultBindingConflicts(session, vaultId, tokenDigest, "")) return vaultMismatch();
+        account = AccountRow{"hesap_" + secrets::randomHex16(),
+                             email,
+                             loginHash,
+                             vaultId,
+                             tokenDigest,
+                             wrappedKey,
+                             recoveryWrapped,
+                             std::nullopt,
+                             false};
+        // A request for the same address may have passed the check above meanwhile; the conflict
+        // clause lets the transaction go on (PostgreSQL would end it at a failed insert).
+        const std::int64_t inserted = session.execute(
+            "INSERT INTO accounts (id, email, login_hash, vault_id, vault_token_digest, wrapped_key, "
+            "recovery_wrapped, email_verified, created_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, 0, $8) "
+            "ON CONFLICT (email) DO NOTHING",
+            {account.id, email, loginHash, vaultId, tokenDigest, wrappedKey,
+             recoveryWrapped ? SqlValue(*recoveryWrapped) : SqlValue(std::monostate{}), now});
+        if (inserted == 0) return emailInUse();
+        sessionToken = openSession(session, account.id, now);
+        code = issueCode(session, account.id, kPurposeEmail, now);
+        return std::nullopt;
+      })) {
+    return std::move(*refused);
+  }
 
   // Without mail the account still exists; the address waits for a new code or the operator.
   if (mailer_) sendMail(verificationCodeMail(email, code));
@@ -371,19 +400,20 @@ ApiResponse AccountRoutes::login(const ApiRequest& request, AccountRequestReader
   if (!in.ok()) return invalidRequest(in.error());
   const std::int64_t now = clock_.nowMs();
 
-  Verdict verdict;
   std::optional<AccountRow> account;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
-    if (auto limited = overLimit(session,
-                                 {{"giris:eposta:" + email, options_.rates.loginPerEmail},
-                                  {"giris:adres:" + request.remoteAddress, options_.rates.loginPerAddress}},
-                                 now)) {
-      return verdict.set(std::move(*limited));
-    }
-    account = accountByEmail(session, email);
-  });
-  if (verdict) return std::move(*verdict.answer);
+  if (auto refused = decide(store_, [&](SqlSession& session) -> Answer {
+        if (auto limited =
+                overLimit(session,
+                          {{"giris:eposta:" + email, options_.rates.loginPerEmail},
+                           {"giris:adres:" + request.remoteAddress, options_.rates.loginPerAddress}},
+                          now)) {
+          return limited;
+        }
+        account = accountByEmail(session, email);
+        return std::nullopt;
+      })) {
+    return std::move(*refused);
+  }
   if (!account) {
     hasher_.verifyDummy(loginSecret);
     return badLogin();
@@ -393,18 +423,19 @@ ApiResponse AccountRoutes::login(const ApiRequest& request, AccountRequestReader
       hasher_.needsRehash(account->loginHash) ? std::optional(hasher_.hash(loginSecret)) : std::nullopt;
 
   std::string sessionToken;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
-    // The secret was checked against this hash; a password changed meanwhile voids the check.
-    const auto current = accountById(session, account->id);
-    if (!current || current->loginHash != account->loginHash) return verdict.set(badLogin());
-    account = current;
-    if (rehashed) {
-      session.execute("UPDATE accounts SET login_hash = $2 WHERE id = $1", {account->id, *rehashed});
-    }
-    sessionToken = openSession(session, account->id, now);
-  });
-  if (verdict) return std::move(*verdict.answer);
+  if (auto refused = decide(store_, [&](SqlSession& session) -> Answer {
+        // The secret was checked against this hash; a password changed meanwhile voids the check.
+        const auto current = accountById(session, account->id);
+        if (!current || current->loginHash != account->loginHash) return badLogin();
+        account = current;
+        if (rehashed) {
+          session.execute("UPDATE accounts SET login_hash = $2 WHERE id = $1", {account->id, *rehashed});
+        }
+        sessionToken = openSession(session, account->id, now);
+        return std::nullopt;
+      })) {
+    return std::move(*refused);
+  }
 
   Json answer = profileAnswer(*account, sessionToken);
   answer["kasa_id"] = account->vaultId;
@@ -414,28 +445,26 @@ ApiResponse AccountRoutes::login(const ApiRequest& request, AccountRequestReader
 
 ApiResponse AccountRoutes::requestEmailVerification(const ApiRequest& request, AccountRequestReader&) {
   const std::int64_t now = clock_.nowMs();
-  Verdict verdict;
   std::string email;
   std::string code;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
-    const auto user = signedIn(session, request);
-    if (!user) return verdict.set(badSession());
-    if (user->account.emailVerified) {
-      return verdict.set(ok(Json{{"mesaj", "E-posta adresiniz zaten doğrulanmış."}}));
-    }
-    if (!mailer_) return verdict.set(mailClosed());
-    email = user->account.email;
-    if (auto limited =
-            overLimit(session,
-                      {{"kod:eposta:" + email, options_.rates.codeRequestPerEmail},
-                       {"kod:adres:" + request.remoteAddress, options_.rates.codeRequestPerAddress}},
-                      now)) {
-      return verdict.set(std::move(*limited));
-    }
-    code = issueCode(session, user->account.id, kPurposeEmail, now);
-  });
-  if (verdict) return std::move(*verdict.answer);
+  if (auto refused = decide(store_, [&](SqlSession& session) -> Answer {
+        const auto user = signedIn(session, request);
+        if (!user) return badSession();
+        if (user->account.emailVerified) return ok(Json{{"mesaj", "E-posta adresiniz zaten doğrulanmış."}});
+        if (!mailer_) return mailClosed();
+        email = user->account.email;
+        if (auto limited =
+                overLimit(session,
+                          {{"kod:eposta:" + email, options_.rates.codeRequestPerEmail},
+                           {"kod:adres:" + request.remoteAddress, options_.rates.codeRequestPerAddress}},
+                          now)) {
+          return limited;
+        }
+        code = issueCode(session, user->account.id, kPurposeEmail, now);
+        return std::nullopt;
+      })) {
+    return std::move(*refused);
+  }
   if (!sendMail(verificationCodeMail(email, code))) return mailClosed();
   return ok(Json{{"mesaj", "Doğrulama kodu e-postanıza gönderildi."}});
 }
@@ -443,26 +472,21 @@ ApiResponse AccountRoutes::requestEmailVerification(const ApiRequest& request, A
 ApiResponse AccountRoutes::verifyEmail(const ApiRequest& request, AccountRequestReader& in) {
   const std::string code = in.shortText("kod");
   const std::int64_t now = clock_.nowMs();
-  Verdict verdict;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
+  return conclude(store_, [&](SqlSession& session) -> Answer {
     const auto user = signedIn(session, request);
-    if (!user) return verdict.set(badSession());
+    if (!user) return badSession();
     // Verified meanwhile (another device, the operator): nothing is left to check.
-    if (user->account.emailVerified) return verdict.set(ok());
-    if (!in.ok()) return verdict.set(invalidRequest(in.error()));
+    if (user->account.emailVerified) return ok();
+    if (!in.ok()) return invalidRequest(in.error());
     if (auto limited = overLimit(
             session, {{"kod-dene:adres:" + request.remoteAddress, options_.rates.codeCheckPerAddress}},
             now)) {
-      return verdict.set(std::move(*limited));
+      return limited;
     }
-    if (auto refused = consumeCode(session, user->account.id, kPurposeEmail, code, now)) {
-      return verdict.set(std::move(*refused));
-    }
+    if (auto refused = consumeCode(session, user->account.id, kPurposeEmail, code, now)) return refused;
     session.execute("UPDATE accounts SET email_verified = 1 WHERE id = $1", {user->account.id});
-    verdict.set(ok());
+    return ok();
   });
-  return std::move(*verdict.answer);
 }
 
 ApiResponse AccountRoutes::requestPasswordReset(const ApiRequest& request, AccountRequestReader& in) {
@@ -471,24 +495,24 @@ ApiResponse AccountRoutes::requestPasswordReset(const ApiRequest& request, Accou
   if (!mailer_) return mailClosed();
   const std::int64_t now = clock_.nowMs();
 
-  Verdict verdict;
   std::optional<std::string> code;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
-    code.reset();
-    // Counted per address asked for, whether it has an account or not: the answer must not tell.
-    if (auto limited =
-            overLimit(session,
-                      {{"kod:eposta:" + email, options_.rates.codeRequestPerEmail},
-                       {"kod:adres:" + request.remoteAddress, options_.rates.codeRequestPerAddress}},
-                      now)) {
-      return verdict.set(std::move(*limited));
-    }
-    const auto account = accountByEmail(session, email);
-    // Only a confirmed address may receive the key to an account.
-    if (account && account->emailVerified) code = issueCode(session, account->id, kPurposeReset, now);
-  });
-  if (verdict) return std::move(*verdict.answer);
+  if (auto refused = decide(store_, [&](SqlSession& session) -> Answer {
+        code.reset();
+        // Counted per address asked for, whether it has an account or not: the answer must not tell.
+        if (auto limited =
+                overLimit(session,
+                          {{"kod:eposta:" + email, options_.rates.codeRequestPerEmail},
+                           {"kod:adres:" + request.remoteAddress, options_.rates.codeRequestPerAddress}},
+                          now)) {
+          return limited;
+        }
+        const auto account = accountByEmail(session, email);
+        // Only a confirmed address may receive the key to an account.
+        if (account && account->emailVerified) code = issueCode(session, account->id, kPurposeReset, now);
+        return std::nullopt;
+      })) {
+    return std::move(*refused);
+  }
   if (code && !sendMail(passwordResetCodeMail(email, *code))) return mailClosed();
   return ok(Json{{"mesaj", "Adres kayıtlı ve doğrulanmışsa şifre sıfırlama kodu gönderildi."}});
 }
@@ -499,31 +523,26 @@ ApiResponse AccountRoutes::verifyPasswordResetCode(const ApiRequest& request, Ac
   if (!in.ok()) return invalidRequest(in.error());
   const std::int64_t now = clock_.nowMs();
 
-  Verdict verdict;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
+  return conclude(store_, [&](SqlSession& session) -> Answer {
     if (auto limited = overLimit(
             session, {{"kod-dene:adres:" + request.remoteAddress, options_.rates.codeCheckPerAddress}},
             now)) {
-      return verdict.set(std::move(*limited));
+      return limited;
     }
     const auto account = accountByEmail(session, email);
     if (!account) {
-      return verdict.set(ApiResponse::error(404, "kod_bulunamadi",
-                                            "Geçerli bir kod bulunamadı. Lütfen yeni bir kod isteyin."));
+      return ApiResponse::error(404, "kod_bulunamadi",
+                                "Geçerli bir kod bulunamadı. Lütfen yeni bir kod isteyin.");
     }
-    if (auto refused = consumeCode(session, account->id, kPurposeReset, code, now)) {
-      return verdict.set(std::move(*refused));
-    }
+    if (auto refused = consumeCode(session, account->id, kPurposeReset, code, now)) return refused;
     // One reset at a time: an older token of the account stops working.
     session.execute("DELETE FROM account_reset_tokens WHERE account_id = $1", {account->id});
     const std::string token = secrets::randomToken();
     session.execute(
         "INSERT INTO account_reset_tokens (token_digest, account_id, expires_ms) VALUES ($1, $2, $3)",
         {secrets::sha256Hex(token), account->id, now + kResetTokenLifetimeMs});
-    verdict.set(ok(Json{{"sifirlama_belirteci", token}, {"kasa_id", account->vaultId}}));
+    return ok(Json{{"sifirlama_belirteci", token}, {"kasa_id", account->vaultId}});
   });
-  return std::move(*verdict.answer);
 }
 
 ApiResponse AccountRoutes::keyEscrowForReset(const ApiRequest& request, AccountRequestReader& in) {
@@ -531,23 +550,20 @@ ApiResponse AccountRoutes::keyEscrowForReset(const ApiRequest& request, AccountR
   if (!in.ok()) return invalidRequest(in.error());
   const std::int64_t now = clock_.nowMs();
 
-  Verdict verdict;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
+  return conclude(store_, [&](SqlSession& session) -> Answer {
     if (auto limited = overLimit(
             session, {{"sifirla:adres:" + request.remoteAddress, options_.rates.resetPerAddress}}, now)) {
-      return verdict.set(std::move(*limited));
+      return limited;
     }
     const auto accountId = resetTokenAccount(session, token, now);
     const auto account = accountId ? accountById(session, *accountId) : std::nullopt;
-    if (!account) return verdict.set(badResetToken());
-    if (!options_.keyEscrowEnabled) return verdict.set(escrowClosed());
+    if (!account) return badResetToken();
+    if (!options_.keyEscrowEnabled) return escrowClosed();
     if (!account->escrowKey) {
-      return verdict.set(ApiResponse::error(404, "emanet_yok", "Sunucuda bu hesabın anahtar kopyası yok."));
+      return ApiResponse::error(404, "emanet_yok", "Sunucuda bu hesabın anahtar kopyası yok.");
     }
-    verdict.set(ok(Json{{"anahtar", *account->escrowKey}, {"kasa_id", account->vaultId}}));
+    return ok(Json{{"anahtar", *account->escrowKey}, {"kasa_id", account->vaultId}});
   });
-  return std::move(*verdict.answer);
 }
 
 ApiResponse AccountRoutes::prepareRecovery(const ApiRequest& request, AccountRequestReader& in) {
@@ -555,12 +571,10 @@ ApiResponse AccountRoutes::prepareRecovery(const ApiRequest& request, AccountReq
   if (!in.ok()) return invalidRequest(in.error());
   const std::int64_t now = clock_.nowMs();
 
-  Verdict verdict;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
+  return conclude(store_, [&](SqlSession& session) -> Answer {
     if (auto limited = overLimit(
             session, {{"sifirla:adres:" + request.remoteAddress, options_.rates.resetPerAddress}}, now)) {
-      return verdict.set(std::move(*limited));
+      return limited;
     }
     // The recovery package goes only to whoever just proved the address with a reset code.
     const auto account = accountByEmail(session, email);
@@ -570,14 +584,12 @@ ApiResponse AccountRoutes::prepareRecovery(const ApiRequest& request, AccountReq
              .query("SELECT 1 FROM account_reset_tokens WHERE account_id = $1 AND expires_ms >= $2",
                     {account->id, now})
              .empty();
-    if (!resetLive) return verdict.set(badResetToken());
+    if (!resetLive) return badResetToken();
     if (!account->recoveryWrapped) {
-      return verdict.set(
-          ApiResponse::error(404, "kurtarma_yok", "Bu hesap için kurtarma anahtarı oluşturulmamış."));
+      return ApiResponse::error(404, "kurtarma_yok", "Bu hesap için kurtarma anahtarı oluşturulmamış.");
     }
-    verdict.set(ok(Json{{"kasa_id", account->vaultId}, {"kurtarma_sarili", *account->recoveryWrapped}}));
+    return ok(Json{{"kasa_id", account->vaultId}, {"kurtarma_sarili", *account->recoveryWrapped}});
   });
-  return std::move(*verdict.answer);
 }
 
 ApiResponse AccountRoutes::applyPasswordReset(const ApiRequest& request, AccountRequestReader& in) {
@@ -599,38 +611,31 @@ ApiResponse AccountRoutes::applyPasswordReset(const ApiRequest& request, Account
   }
   const std::int64_t now = clock_.nowMs();
 
-  Verdict verdict;
-  const auto checks = [&](SqlSession& session) -> std::optional<AccountRow> {
+  // The account of the live token, or the answer refusing the reset.
+  std::optional<AccountRow> account;
+  const auto checks = [&](SqlSession& session) -> Answer {
     const auto accountId = resetTokenAccount(session, token, now);
-    auto account = accountId ? accountById(session, *accountId) : std::nullopt;
-    if (!account) {
-      verdict.set(badResetToken());
-      return std::nullopt;
-    }
+    account = accountId ? accountById(session, *accountId) : std::nullopt;
+    if (!account) return badResetToken();
     const bool conflicts = newVault
                                ? vaultBindingConflicts(session, *newVaultId, *newTokenDigest, account->id)
                                : newVaultId && *newVaultId != account->vaultId;
-    if (conflicts) {
-      verdict.set(vaultMismatch());
-      return std::nullopt;
-    }
-    return account;
+    if (conflicts) return vaultMismatch();
+    return std::nullopt;
   };
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
-    if (auto limited = overLimit(
-            session, {{"sifirla:adres:" + request.remoteAddress, options_.rates.resetPerAddress}}, now)) {
-      return verdict.set(std::move(*limited));
-    }
-    (void)checks(session);
-  });
-  if (verdict) return std::move(*verdict.answer);
+  if (auto refused = decide(store_, [&](SqlSession& session) -> Answer {
+        if (auto limited = overLimit(
+                session, {{"sifirla:adres:" + request.remoteAddress, options_.rates.resetPerAddress}}, now)) {
+          return limited;
+        }
+        return checks(session);
+      })) {
+    return std::move(*refused);
+  }
 
   const std::string loginHash = hasher_.hash(loginSecret);
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
-    const auto account = checks(session);
-    if (!account) return;
+  return conclude(store_, [&](SqlSession& session) -> Answer {
+    if (auto refused = checks(session)) return refused;
     const std::string& id = account->id;
     session.execute("UPDATE accounts SET login_hash = $2, wrapped_key = $3 WHERE id = $1",
                     {id, loginHash, wrappedKey});
@@ -651,9 +656,8 @@ ApiResponse AccountRoutes::applyPasswordReset(const ApiRequest& request, Account
     session.execute("DELETE FROM account_sessions WHERE account_id = $1", {id});
     session.execute("DELETE FROM account_reset_tokens WHERE account_id = $1", {id});
     session.execute("DELETE FROM account_codes WHERE account_id = $1 AND purpose = $2", {id, kPurposeReset});
-    verdict.set(ok());
+    return ok();
   });
-  return std::move(*verdict.answer);
 }
 
 ApiResponse AccountRoutes::changePassword(const ApiRequest& request, AccountRequestReader& in) {
@@ -662,122 +666,90 @@ ApiResponse AccountRoutes::changePassword(const ApiRequest& request, AccountRequ
   const std::string wrappedKey = in.wrappedKey("yeni_sarili_anahtar");
   const std::int64_t now = clock_.nowMs();
 
-  Verdict verdict;
   std::optional<SignedIn> user;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
-    user = signedIn(session, request);
-    if (!user) return verdict.set(badSession());
-    if (!in.ok()) return verdict.set(invalidRequest(in.error()));
-    if (auto limited = overLimit(
-            session, {{"gizli:hesap:" + user->account.id, options_.rates.secretCheckPerAccount}}, now)) {
-      return verdict.set(std::move(*limited));
-    }
-  });
-  if (verdict) return std::move(*verdict.answer);
+  if (auto refused = decide(store_, [&](SqlSession& session) {
+        return passwordCheckAllowed(session, request, in, options_.rates.secretCheckPerAccount, now, user);
+      })) {
+    return std::move(*refused);
+  }
   if (!hasher_.verify(user->account.loginHash, oldSecret)) return badLogin();
   const std::string loginHash = hasher_.hash(newSecret);
 
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
-    const auto current = signedIn(session, request);
-    if (!current) return verdict.set(badSession());
-    if (current->account.loginHash != user->account.loginHash) return verdict.set(badLogin());
+  return conclude(store_, [&](SqlSession& session) -> Answer {
+    std::optional<SignedIn> current;
+    if (auto refused = stillSignedIn(session, request, *user, current)) return refused;
     session.execute("UPDATE accounts SET login_hash = $2, wrapped_key = $3 WHERE id = $1",
                     {current->account.id, loginHash, wrappedKey});
     // This device keeps its session; every other one signs in again with the new password.
     session.execute("DELETE FROM account_sessions WHERE account_id = $1 AND token_digest <> $2",
                     {current->account.id, current->tokenDigest});
-    verdict.set(ok());
+    return ok();
   });
-  return std::move(*verdict.answer);
 }
 
 ApiResponse AccountRoutes::setRecovery(const ApiRequest& request, AccountRequestReader& in) {
   const std::string recoveryWrapped = in.wrappedKey("kurtarma_sarili");
   const std::string recoverySecret = in.hex64("kurtarma_gizlisi");
-  Verdict verdict;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
+  return conclude(store_, [&](SqlSession& session) -> Answer {
     const auto user = signedIn(session, request);
-    if (!user) return verdict.set(badSession());
-    if (!in.ok()) return verdict.set(invalidRequest(in.error()));
+    if (!user) return badSession();
+    if (!in.ok()) return invalidRequest(in.error());
     session.execute("UPDATE accounts SET recovery_wrapped = $2, recovery_secret_digest = $3 WHERE id = $1",
                     {user->account.id, recoveryWrapped, secrets::sha256Hex(recoverySecret)});
-    verdict.set(ok());
+    return ok();
   });
-  return std::move(*verdict.answer);
 }
 
 ApiResponse AccountRoutes::uploadKeyEscrow(const ApiRequest& request, AccountRequestReader& in) {
   const std::string key = in.escrowKey("anahtar");
-  Verdict verdict;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
+  return conclude(store_, [&](SqlSession& session) -> Answer {
     const auto user = signedIn(session, request);
-    if (!user) return verdict.set(badSession());
-    if (!options_.keyEscrowEnabled) return verdict.set(escrowClosed());
-    if (!in.ok()) return verdict.set(invalidRequest(in.error()));
+    if (!user) return badSession();
+    if (!options_.keyEscrowEnabled) return escrowClosed();
+    if (!in.ok()) return invalidRequest(in.error());
     session.execute("UPDATE accounts SET escrow_key = $2 WHERE id = $1", {user->account.id, key});
-    verdict.set(ok());
+    return ok();
   });
-  return std::move(*verdict.answer);
 }
 
 ApiResponse AccountRoutes::deleteKeyEscrow(const ApiRequest& request, AccountRequestReader&) {
-  Verdict verdict;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
+  return conclude(store_, [&](SqlSession& session) -> Answer {
     const auto user = signedIn(session, request);
-    if (!user) return verdict.set(badSession());
-    if (!options_.keyEscrowEnabled) return verdict.set(escrowClosed());
+    if (!user) return badSession();
+    if (!options_.keyEscrowEnabled) return escrowClosed();
     session.execute("UPDATE accounts SET escrow_key = NULL WHERE id = $1", {user->account.id});
-    verdict.set(ok());
+    return ok();
   });
-  return std::move(*verdict.answer);
 }
 
 ApiResponse AccountRoutes::logout(const ApiRequest& request, AccountRequestReader&) {
-  Verdict verdict;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
+  return conclude(store_, [&](SqlSession& session) -> Answer {
     const auto user = signedIn(session, request);
-    if (!user) return verdict.set(badSession());
+    if (!user) return badSession();
     session.execute("DELETE FROM account_sessions WHERE token_digest = $1", {user->tokenDigest});
-    verdict.set(ok());
+    return ok();
   });
-  return std::move(*verdict.answer);
 }
 
 ApiResponse AccountRoutes::deleteAccount(const ApiRequest& request, AccountRequestReader& in) {
   const std::string loginSecret = in.hex64("giris_gizlisi");
   const std::int64_t now = clock_.nowMs();
-  Verdict verdict;
   std::optional<SignedIn> user;
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
-    user = signedIn(session, request);
-    if (!user) return verdict.set(badSession());
-    if (!in.ok()) return verdict.set(invalidRequest(in.error()));
-    if (auto limited = overLimit(
-            session, {{"gizli:hesap:" + user->account.id, options_.rates.secretCheckPerAccount}}, now)) {
-      return verdict.set(std::move(*limited));
-    }
-  });
-  if (verdict) return std::move(*verdict.answer);
+  if (auto refused = decide(store_, [&](SqlSession& session) {
+        return passwordCheckAllowed(session, request, in, options_.rates.secretCheckPerAccount, now, user);
+      })) {
+    return std::move(*refused);
+  }
   if (!hasher_.verify(user->account.loginHash, loginSecret)) return badLogin();
 
-  store_.transaction([&](SqlSession& session) {
-    verdict = {};
-    const auto current = signedIn(session, request);
-    if (!current) return verdict.set(badSession());
-    if (current->account.loginHash != user->account.loginHash) return verdict.set(badLogin());
+  return conclude(store_, [&](SqlSession& session) -> Answer {
+    std::optional<SignedIn> current;
+    if (auto refused = stillSignedIn(session, request, *user, current)) return refused;
     // Sessions, codes and reset tokens follow by cascade. The vault's sync records stay: devices
     // holding the sync key keep syncing without an account.
     session.execute("DELETE FROM accounts WHERE id = $1", {current->account.id});
-    verdict.set(ok());
+    return ok();
   });
-  return std::move(*verdict.answer);
 }
 
 bool AccountRoutes::sendMail(const MailMessage& message) {

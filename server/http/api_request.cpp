@@ -1,19 +1,10 @@
 #include "server/http/api_request.h"
 
+#include "server/http/text_trim.h"
+
 #include <cctype>
 
 namespace plivan::server {
-
-namespace {
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 std::optional<std::string> ApiRequest::header(const std::string& lowerCaseName) const {
   const auto found = headers.find(lowerCaseName);
