@@ -250,24 +250,35 @@ std::optional<ApiResponse> overLimit(SqlSession& session,
   return std::nullopt;
 }
 
-// Before a signed-in user's password is checked again (change password, delete account): the
-// session, a well-formed request and the account's tries, in that order. Sets user when signed in.
-Answer passwordCheckAllowed(SqlSession& session, const ApiRequest& request, const AccountRequestReader& in,
-                            const RateRule& rule, std::int64_t nowMs, std::optional<SignedIn>& user) {
-  user = signedIn(session, request);
-  if (!user) return badSession();
-  if (!in.ok()) return invalidRequest(in.error());
-  return overLimit(session, {{"gizli:hesap:" + user->account.id, rule}}, nowMs);
+// Proves a signed-in user's password again (change password, delete account). Checked in this
+// order: the session, a well-formed request, the account's tries, then the secret, whose slow hash
+// runs outside any transaction. Sets user when signed in.
+Answer provePassword(SqlStore& store, const LoginSecretHasher& hasher, const ApiRequest& request,
+                     const AccountRequestReader& in, const std::string& secret, const RateRule& rule,
+                     std::int64_t nowMs, std::optional<SignedIn>& user) {
+  if (auto refused = decide(store, [&](SqlSession& session) -> Answer {
+        user = signedIn(session, request);
+        if (!user) return badSession();
+        if (!in.ok()) return invalidRequest(in.error());
+        return overLimit(session, {{"gizli:hesap:" + user->account.id, rule}}, nowMs);
+      })) {
+    return refused;
+  }
+  if (!hasher.verify(user->account.loginHash, secret)) return badLogin();
+  return std::nullopt;
 }
 
-// After the slow check outside the store: still signed in, and the password still the one the
-// secret was checked against. Sets current when signed in.
-Answer stillSignedIn(SqlSession& session, const ApiRequest& request, const SignedIn& checked,
-                     std::optional<SignedIn>& current) {
-  current = signedIn(session, request);
-  if (!current) return badSession();
-  if (current->account.loginHash != checked.account.loginHash) return badLogin();
-  return std::nullopt;
+// The last step after provePassword: runs while the same user is still signed in and the password is
+// still the one the secret was checked against.
+ApiResponse concludeProved(SqlStore& store, const ApiRequest& request, const SignedIn& proved,
+                           const std::function<void(SqlSession&, const SignedIn&)>& work) {
+  return conclude(store, [&](SqlSession& session) -> Answer {
+    const auto current = signedIn(session, request);
+    if (!current) return badSession();
+    if (current->account.loginHash != proved.account.loginHash) return badLogin();
+    work(session, *current);
+    return ok();
+  });
 }
 
 Json profileAnswer(const AccountRow& account, const std::string& sessionToken) {
@@ -664,26 +675,18 @@ ApiResponse AccountRoutes::changePassword(const ApiRequest& request, AccountRequ
   const std::string oldSecret = in.hex64("eski_giris_gizlisi");
   const std::string newSecret = in.hex64("yeni_giris_gizlisi");
   const std::string wrappedKey = in.wrappedKey("yeni_sarili_anahtar");
-  const std::int64_t now = clock_.nowMs();
-
   std::optional<SignedIn> user;
-  if (auto refused = decide(store_, [&](SqlSession& session) {
-        return passwordCheckAllowed(session, request, in, options_.rates.secretCheckPerAccount, now, user);
-      })) {
+  if (auto refused = provePassword(store_, hasher_, request, in, oldSecret,
+                                   options_.rates.secretCheckPerAccount, clock_.nowMs(), user)) {
     return std::move(*refused);
   }
-  if (!hasher_.verify(user->account.loginHash, oldSecret)) return badLogin();
   const std::string loginHash = hasher_.hash(newSecret);
-
-  return conclude(store_, [&](SqlSession& session) -> Answer {
-    std::optional<SignedIn> current;
-    if (auto refused = stillSignedIn(session, request, *user, current)) return refused;
+  return concludeProved(store_, request, *user, [&](SqlSession& session, const SignedIn& current) {
     session.execute("UPDATE accounts SET login_hash = $2, wrapped_key = $3 WHERE id = $1",
-                    {current->account.id, loginHash, wrappedKey});
+                    {current.account.id, loginHash, wrappedKey});
     // This device keeps its session; every other one signs in again with the new password.
     session.execute("DELETE FROM account_sessions WHERE account_id = $1 AND token_digest <> $2",
-                    {current->account.id, current->tokenDigest});
-    return ok();
+                    {current.account.id, current.tokenDigest});
   });
 }
 
@@ -733,22 +736,15 @@ ApiResponse AccountRoutes::logout(const ApiRequest& request, AccountRequestReade
 
 ApiResponse AccountRoutes::deleteAccount(const ApiRequest& request, AccountRequestReader& in) {
   const std::string loginSecret = in.hex64("giris_gizlisi");
-  const std::int64_t now = clock_.nowMs();
   std::optional<SignedIn> user;
-  if (auto refused = decide(store_, [&](SqlSession& session) {
-        return passwordCheckAllowed(session, request, in, options_.rates.secretCheckPerAccount, now, user);
-      })) {
+  if (auto refused = provePassword(store_, hasher_, request, in, loginSecret,
+                                   options_.rates.secretCheckPerAccount, clock_.nowMs(), user)) {
     return std::move(*refused);
   }
-  if (!hasher_.verify(user->account.loginHash, loginSecret)) return badLogin();
-
-  return conclude(store_, [&](SqlSession& session) -> Answer {
-    std::optional<SignedIn> current;
-    if (auto refused = stillSignedIn(session, request, *user, current)) return refused;
+  return concludeProved(store_, request, *user, [&](SqlSession& session, const SignedIn& current) {
     // Sessions, codes and reset tokens follow by cascade. The vault's sync records stay: devices
     // holding the sync key keep syncing without an account.
-    session.execute("DELETE FROM accounts WHERE id = $1", {current->account.id});
-    return ok();
+    session.execute("DELETE FROM accounts WHERE id = $1", {current.account.id});
   });
 }
 
