@@ -250,6 +250,13 @@ std::optional<ApiResponse> overLimit(SqlSession& session,
   return std::nullopt;
 }
 
+// The three steps after a reset code (escrowed key, recovery package, new password) share one
+// count per caller address.
+Answer resetStepOverLimit(SqlSession& session, const ApiRequest& request, const AccountRateRules& rates,
+                          std::int64_t nowMs) {
+  return overLimit(session, {{"sifirla:adres:" + request.remoteAddress, rates.resetPerAddress}}, nowMs);
+}
+
 // Proves a signed-in user's password again (change password, delete account). Checked in this
 // order: the session, a well-formed request, the account's tries, then the secret, whose slow hash
 // runs outside any transaction. Sets user when signed in.
@@ -562,10 +569,7 @@ ApiResponse AccountRoutes::keyEscrowForReset(const ApiRequest& request, AccountR
   const std::int64_t now = clock_.nowMs();
 
   return conclude(store_, [&](SqlSession& session) -> Answer {
-    if (auto limited = overLimit(
-            session, {{"sifirla:adres:" + request.remoteAddress, options_.rates.resetPerAddress}}, now)) {
-      return limited;
-    }
+    if (auto limited = resetStepOverLimit(session, request, options_.rates, now)) return limited;
     const auto accountId = resetTokenAccount(session, token, now);
     const auto account = accountId ? accountById(session, *accountId) : std::nullopt;
     if (!account) return badResetToken();
@@ -583,10 +587,7 @@ ApiResponse AccountRoutes::prepareRecovery(const ApiRequest& request, AccountReq
   const std::int64_t now = clock_.nowMs();
 
   return conclude(store_, [&](SqlSession& session) -> Answer {
-    if (auto limited = overLimit(
-            session, {{"sifirla:adres:" + request.remoteAddress, options_.rates.resetPerAddress}}, now)) {
-      return limited;
-    }
+    if (auto limited = resetStepOverLimit(session, request, options_.rates, now)) return limited;
     // The recovery package goes only to whoever just proved the address with a reset code.
     const auto account = accountByEmail(session, email);
     const bool resetLive =
@@ -635,10 +636,7 @@ ApiResponse AccountRoutes::applyPasswordReset(const ApiRequest& request, Account
     return std::nullopt;
   };
   if (auto refused = decide(store_, [&](SqlSession& session) -> Answer {
-        if (auto limited = overLimit(
-                session, {{"sifirla:adres:" + request.remoteAddress, options_.rates.resetPerAddress}}, now)) {
-          return limited;
-        }
+        if (auto limited = resetStepOverLimit(session, request, options_.rates, now)) return limited;
         return checks(session);
       })) {
     return std::move(*refused);
