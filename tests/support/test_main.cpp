@@ -31,6 +31,10 @@ std::string prepareEnvironment() {
   // must not redirect them.
   unsetenv("PLIVAN_SERVER_URL");
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifdef PLIVAN_CHILD_LSAN_SUPPRESSIONS
+  // Read by the sanitizer of the programs a test starts (this process has read its options already).
+  setenv("LSAN_OPTIONS", "suppressions=" PLIVAN_CHILD_LSAN_SUPPRESSIONS, 0);
+#endif
   std::string runtimeDir = "/tmp/plivan-test-XXXXXX";
   if (mkdtemp(runtimeDir.data()) != nullptr) {  // mkdtemp creates it 0700
     setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
