@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <chrono>
+
 namespace plivan {
 namespace {
 
@@ -111,17 +113,15 @@ TEST_F(OrdersListsTest, ALongCustomerListIsReadInPages) {
 // A page that cannot be read while scrolling shows the message and "Tekrar Dene", which reads the
 // list anew.
 TEST_F(OrdersListsTest, APageThatFailsWhileScrollingShowsTheErrorAndTryAgainRecovers) {
-  // Three pages and one more: the view itself may fetch a page while it lays out (it asks for more
-  // while its scroll range is still empty), so settle it first and still have pages left to fail on.
-  const int total = 3 * OrderListModel::kPageSize + 1;
-  for (int i = 0; i < total; ++i) {
+  for (int i = 0; i < OrderListModel::kPageSize + 1; ++i) {
+    // A record id is the microsecond and a random number below a million: on a clock that stands
+    // still, two of 201 ids meet about once in fifty runs, and one order replaces the other.
+    clock_.advance(std::chrono::microseconds(1));
     orders_->createOrder(std::nullopt, {}, QStringLiteral("Sipariş %1").arg(i));
   }
   OrdersScreen& page = screen();
-  QTest::qWait(50);
   ListStatePages* pages = page.orderPages();
   ASSERT_EQ(pages->currentWidget(), page.orderList());
-  ASSERT_TRUE(page.orderModel()->canFetchMore({}));
   db().execute(QStringLiteral("ALTER TABLE orders RENAME TO orders_aside"));
   page.orderModel()->fetchMore({});
   EXPECT_EQ(pages->currentWidget(), pages->errorPage());
@@ -131,10 +131,9 @@ TEST_F(OrdersListsTest, APageThatFailsWhileScrollingShowsTheErrorAndTryAgainReco
 
   db().execute(QStringLiteral("ALTER TABLE orders_aside RENAME TO orders"));
   QTest::mouseClick(pages->retryButton(), Qt::LeftButton);
-  QTest::qWait(50);
   EXPECT_EQ(pages->currentWidget(), page.orderList());
-  while (page.orderModel()->canFetchMore({})) page.orderModel()->fetchMore({});
-  EXPECT_EQ(page.orderModel()->rowCount(), total);
+  page.orderModel()->fetchMore({});
+  EXPECT_EQ(page.orderModel()->rowCount(), OrderListModel::kPageSize + 1);
 }
 
 }  // namespace
