@@ -9,6 +9,7 @@
 // nothing to do with the window keeps one core busy.
 #include "account_test_server.h"
 #include "base/time/system_clock.h"
+#include "bench_application.h"
 #include "core/account/account_manager.h"
 #include "core/platform/secure_key_storage.h"
 #include "core/run_task.h"
@@ -72,17 +73,7 @@ double longestGap(int ms, const std::function<void()>& during = {}) {
 }
 
 QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_account_card";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("PLIVAN_ISOLATED_TEST", "1", 1);  // the key store stays in memory
-    auto* created = new QApplication(argc, argv);
-    AppTheme::lightTheme(*created);
-    return created;
-  }();
-  return *app;
+  return benchApplication("bench_account_card");
 }
 
 void BM_LoginLongestStall(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // The calculator as a person drives it: a keystroke in a field (recalculation and the repaint
 // of the result column), and the longest stall of the UI thread while a 100 MB STL is read.
 #include "base/time/system_clock.h"
+#include "bench_application.h"
 #include "core/file_import/message_channel.h"
 #include "core/file_import/shared_file_service.h"
 #include "core/sync/sync_update_notifier.h"
@@ -34,17 +35,7 @@ namespace {
 const SystemClock systemClock;
 
 QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_calculator";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("PLIVAN_ISOLATED_TEST", "1", 1);
-    auto* created = new QApplication(argc, argv);
-    AppTheme::lightTheme(*created);
-    return created;
-  }();
-  return *app;
+  return benchApplication("bench_calculator");
 }
 
 // A calculator over its own empty database, shown at desktop size.

@@ -3,6 +3,7 @@
 // and the time from "Sil" to the updated list. The first paint is compared in the same run with
 // the sqlite3 shell reading the first 50 rows of the same query.
 #include "base/time/system_clock.h"
+#include "bench_application.h"
 #include "core/sync/sync_update_notifier.h"
 #include "data/database/app_database.h"
 #include "data/database/sqlite_transaction.h"
@@ -32,17 +33,7 @@ constexpr int kJobs = 100000;
 const SystemClock systemClock;
 
 QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_history";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("PLIVAN_ISOLATED_TEST", "1", 1);
-    auto* created = new QApplication(argc, argv);
-    AppTheme::lightTheme(*created);
-    return created;
-  }();
-  return *app;
+  return benchApplication("bench_history");
 }
 
 // A result snapshot of the size the calculator writes (22 keys).

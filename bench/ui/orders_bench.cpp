@@ -4,6 +4,7 @@
 // 200 items.
 #include "../order/large_workshop.h"
 #include "base/time/system_clock.h"
+#include "bench_application.h"
 #include "core/order/order_service.h"
 #include "core/sync/sync_update_notifier.h"
 #include "data/database/app_database.h"
@@ -38,17 +39,7 @@ namespace {
 const SystemClock systemClock;
 
 QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_orders";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("PLIVAN_ISOLATED_TEST", "1", 1);
-    auto* created = new QApplication(argc, argv);
-    AppTheme::lightTheme(*created);
-    return created;
-  }();
-  return *app;
+  return benchApplication("bench_orders");
 }
 
 // The services' large workshop (bench/order/large_workshop.h) plus one order of 200 items.

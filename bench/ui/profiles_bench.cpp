@@ -1,6 +1,7 @@
 // The profiles screen over a busy workshop's standing lists (200 records in each): opening it up to
 // its first paint, and saving a material dialog until the list shows the change.
 #include "base/time/system_clock.h"
+#include "bench_application.h"
 #include "core/app_services.h"
 #include "data/database/database_seeder.h"
 #include "data/repositories/consumable_repository.h"
@@ -32,17 +33,7 @@ constexpr int kRecords = 200;
 const SystemClock systemClock;
 
 QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_profiles";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("PLIVAN_ISOLATED_TEST", "1", 1);
-    auto* created = new QApplication(argc, argv);
-    AppTheme::lightTheme(*created);
-    return created;
-  }();
-  return *app;
+  return benchApplication("bench_profiles");
 }
 
 // The program's objects over a database file with kRecords rows in each profile table.

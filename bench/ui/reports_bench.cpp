@@ -3,6 +3,7 @@
 // UI thread is kept from its event loop at most while that happens, until the report is shown.
 #include "../order/large_workshop.h"
 #include "base/time/system_clock.h"
+#include "bench_application.h"
 #include "core/order/order_report_service.h"
 #include "core/sync/sync_update_notifier.h"
 #include "ui/screens/reports/reports_tab.h"
@@ -24,17 +25,7 @@ namespace {
 const SystemClock systemClock;
 
 QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_reports";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("PLIVAN_ISOLATED_TEST", "1", 1);
-    auto* created = new QApplication(argc, argv);
-    AppTheme::lightTheme(*created);
-    return created;
-  }();
-  return *app;
+  return benchApplication("bench_reports");
 }
 
 LargeWorkshop& workshop() {

@@ -2,6 +2,7 @@
 // tab takes from being made to its first painted frame, and how long a weighing takes until the
 // list shows the new amount (the write, the reload and the repaint of the visible cards).
 #include "base/time/system_clock.h"
+#include "bench_application.h"
 #include "core/app_services.h"
 #include "core/stock/stock_service.h"
 #include "data/database/sqlite_database.h"
@@ -32,17 +33,7 @@ constexpr int kMovements = 500'000;
 const SystemClock systemClock;
 
 QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_spool_tab";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("PLIVAN_ISOLATED_TEST", "1", 1);
-    auto* created = new QApplication(argc, argv);
-    AppTheme::lightTheme(*created);
-    return created;
-  }();
-  return *app;
+  return benchApplication("bench_spool_tab");
 }
 
 // The program's objects over a file with the workshop's spools and ledger, made once.

@@ -2,6 +2,7 @@
 // the UI thread while it pulls, decrypts and merges a vault of printers page by page, against the
 // loopback sync service running on a thread of its own (so its work is not counted as the card's).
 #include "base/time/system_clock.h"
+#include "bench_application.h"
 #include "core/run_task.h"
 #include "core/sync/sync_client_service.h"
 #include "core/sync/sync_update_notifier.h"
@@ -39,17 +40,7 @@ qint64 threadCpuNanoseconds() {
 }
 
 QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_sync_card";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("PLIVAN_ISOLATED_TEST", "1", 1);
-    auto* created = new QApplication(argc, argv);
-    AppTheme::lightTheme(*created);
-    return created;
-  }();
-  return *app;
+  return benchApplication("bench_sync_card");
 }
 
 // The loopback sync service, made, run and destroyed on its own thread.

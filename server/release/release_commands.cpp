@@ -29,7 +29,7 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct OptionRule {
   bool required = false;
   bool repeatable = false;
 };
@@ -38,12 +38,12 @@ using Options = std::map<std::string, std::vector<std::string>>;
 
 // Every option takes one value; a value never starts with "--", so a forgotten value is not
 // silently filled with the next option's name.
-Options parseOptions(const std::vector<std::string>& args, const std::map<std::string, OptionSpec>& specs) {
+Options parseOptions(const std::vector<std::string>& args, const std::map<std::string, OptionRule>& rules) {
   Options options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
-    const auto spec = specs.find(name);
-    if (spec == specs.end()) {
+    const auto rule = rules.find(name);
+    if (rule == rules.end()) {
       throw UsageError(name.rfind("--", 0) == 0 ? "Bilinmeyen seçenek: " + name
                                                 : "Beklenmeyen argüman: " + name);
     }
@@ -51,11 +51,11 @@ Options parseOptions(const std::vector<std::string>& args, const std::map<std::s
       throw UsageError(name + " için bir değer gerekli.");
     }
     auto& values = options[name];
-    if (!values.empty() && !spec->second.repeatable) throw UsageError(name + " birden fazla verildi.");
+    if (!values.empty() && !rule->second.repeatable) throw UsageError(name + " birden fazla verildi.");
     values.push_back(args[++i]);
   }
-  for (const auto& [name, spec] : specs) {
-    if (spec.required && !options.contains(name)) throw UsageError("Eksik seçenek: " + name);
+  for (const auto& [name, rule] : rules) {
+    if (rule.required && !options.contains(name)) throw UsageError("Eksik seçenek: " + name);
   }
   return options;
 }
